@@ -1,0 +1,33 @@
+#pragma once
+// What a print dialog chose for one print. It is that print's alone: the
+// next print, from any window, starts from the printer's defaults; only the
+// printer chosen stays.
+
+#include "platform/printrequests.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tav {
+
+struct PrintChoice {
+    // The printer ("name" or "name/instance"); empty with a file.
+    QString queue;
+    // A PDF file to print to; empty: the printer.
+    QString file;
+    // The paper's PWG name; empty: the printer's own.
+    QByteArray media;
+    int copies = 1;
+    bool collate = true;
+    // Both 0: every page.
+    int fromPage = 0, toPage = 0;
+    // "one-sided", "two-sided-long-edge", "two-sided-short-edge"; empty: the printer's own.
+    QString sides;
+    enum class Colour { Printer, Colour, Grey };
+    Colour colour = Colour::Printer;
+    // The user's saved options for the printer and those chosen in its
+    // properties; the fields above take their place.
+    printservice::OptionList options;
+};
+
+} // namespace tav

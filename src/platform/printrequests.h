@@ -1,0 +1,171 @@
+#pragma once
+// What the program asks the print service, and the answers, as plain
+// values. Every request runs on the bounded worker (printworker.h) over a
+// connection of its own: the window never waits longer than the limits,
+// and nothing here falls back to a connection without them.
+
+#include <QByteArray>
+#include <QList>
+#include <QMarginsF>
+#include <QPair>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QObject;
+
+namespace tav::printservice {
+
+// Options as name and value, in the order they apply: a later one of the
+// same name takes the earlier one's place.
+using OptionList = QList<QPair<QByteArray, QByteArray>>;
+// `options` with `name` set to `value` (appended, or replacing the one there).
+void setOption(OptionList& options, const QByteArray& name, const QByteArray& value);
+QByteArray optionValue(const OptionList& options, const QByteArray& name);
+
+// "name/instance" or "name": its parts.
+struct Destination {
+    QString name;
+    QString instance;
+    static Destination parse(const QString& queue);
+};
+
+// The user's saved choices (lpoptions): the default destination and the
+// options saved for each. Read from the files alone; the service is not
+// asked.
+struct SavedOptions {
+    QString defaultDestination; // "name" or "name/instance"; empty when none saved
+    // The options of "name" or "name/instance" as saved; an instance takes
+    // its queue's options first, then its own.
+    OptionList optionsOf(const QString& queue) const;
+    QList<QPair<QString, OptionList>> destinations; // in file order
+};
+// Parses lpoptions text ("Default name/inst a=b c='d e'", "Dest name x=y");
+// `into` takes what it says over what it had.
+void parseLpoptions(const QByteArray& text, SavedOptions& into);
+// The system's file, then the user's (~/.cups/lpoptions); LPDEST or PRINTER
+// name the default before both.
+SavedOptions readSavedOptions();
+
+// One queue of the service.
+struct Queue {
+    enum class State { Idle, Printing, Paused };
+    QString name;
+    QString info;     // its description; may be empty
+    QString location; // may be empty
+    State state = State::Idle;
+    bool accepting = true;
+};
+
+// The service's queues as they are now.
+struct Survey {
+    bool answered = false;
+    QString error;        // why not, when it did not answer
+    QList<Queue> queues;  // instances are the user's own, not listed
+    QString defaultQueue; // "name" or "name/instance"; empty when none
+    bool has(const QString& queue) const; // the queue of "name[/instance]" is listed
+    const Queue* find(const QString& queue) const;
+};
+
+// A paper a queue takes, as the paper stands upright: its size and the
+// border the printer cannot print, in points.
+struct Media {
+    QByteArray name; // PWG name: "iso_a4_210x297mm"
+    QString label;   // "A4"
+    QSizeF size;
+    QMarginsF border;
+};
+
+// One of the driver's own options (resolution, media type, quality, ...).
+struct Property {
+    struct Choice {
+        QByteArray keyword;
+        QString label;
+    };
+    QByteArray keyword; // "Resolution"
+    QString label;      // "Output Resolution"
+    QList<Choice> choices;
+    QByteArray current; // the queue's default, or what the user saved
+};
+
+// What one queue prints with and offers.
+struct Description {
+    bool answered = false;
+    QString error;
+    QString queue; // as asked: "name" or "name/instance"
+    QList<Media> media;
+    QByteArray defaultMedia;
+    bool landscape = false;     // its default orientation
+    bool colourCapable = false;
+    bool colour = false;        // its default colour mode is colour
+    QStringList sides;          // sides-supported; empty or "one-sided" alone: no two-sided
+    QString sidesDefault;
+    QList<Property> properties; // the driver's own options
+    OptionList saved;           // the user's saved options for the queue
+    bool twoSided() const;
+    const Media* mediaNamed(const QByteArray& name) const;
+    // The default paper; A4 with a default border when the queue names none.
+    Media defaultPaper() const;
+};
+
+// A4 with the border every printer can print within, for a printer that
+// has not answered yet.
+Media fallbackPaper();
+
+// Asks for the queues and the default one; waits at most the limits while
+// the window goes on. Gives up at once while the service is known not to
+// answer (printworker.h).
+Survey survey();
+// Asks what `queue` prints with and offers, its driver's options included.
+Description describe(const QString& queue);
+
+// The same without waiting: `done` runs on the window's thread once the
+// service has answered or the call is given up, unless `context` is gone
+// by then.
+void askSurvey(QObject* context, std::function<void(const Survey&)> done);
+void askDescription(QObject* context, const QString& queue, std::function<void(const Description&)> done);
+
+struct JobOptions {
+    int copies = 1;
+    bool collate = true;
+    // "one-sided", "two-sided-long-edge", "two-sided-short-edge"; empty: the queue's own.
+    QString sides;
+    // The colour mode asked for: grey, colour (where the queue has it), or
+    // the queue's own when neither.
+    bool monochrome = false;
+    bool colour = false;
+    // The pages are drawn turned: the job asks for them as they are.
+    bool landscape = false;
+    // The paper's PWG name; empty: the queue's own.
+    QByteArray media;
+    // Both 0: every page.
+    int fromPage = 0, toPage = 0;
+    // The user's saved options and the driver's options chosen; what is set
+    // above takes their place.
+    OptionList options;
+};
+
+struct JobAnswer {
+    int id = 0;    // the service's job number; 0 when no job was made
+    QString error; // the service's reason when id is 0
+    bool abandoned = false; // given up because the program or its window went
+    bool ok() const { return id > 0; }
+};
+
+// Sends a whole PDF document to `queue` ("name" or "name/instance") as one
+// job named `title`, carrying an identity of its own (job-uuid). The job is
+// held until the whole document is in, and only then let go, so that a
+// call given up half-way prints nothing: what it left at the service is
+// withdrawn, by that identity alone (printwithdrawal.h). Waits at most the
+// limits. `owner`: the window the print belongs to; closing it gives the
+// print up.
+JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray& pdf, const JobOptions& options,
+                    const QObject* owner = nullptr);
+
+// Tests: the stages of a job's hand-over, each reported on the thread that
+// talks to the service as it is reached.
+enum class Stage { BeforeJob, JobMade };
+void setStageHookForTesting(std::function<void(Stage)> hook);
+
+} // namespace tav::printservice

@@ -1,0 +1,75 @@
+#pragma once
+// The bounded worker: every call to the print service runs on a thread of
+// its own, over a connection of its own with the limits below, while the
+// window goes on repainting. A call that the service does not answer in
+// time is given up; so is one whose window closes or whose program ends.
+// A service that has just failed to answer is remembered for a minute:
+// calls meanwhile give up at once, unless a check in the background finds
+// it answering again.
+
+#include <functional>
+#include <memory>
+
+class QObject;
+typedef struct _http_s http_t;
+
+namespace tav::printservice {
+
+// The longest a call waits for the service, and the time after which a
+// service that does not take the connection counts as out of reach.
+constexpr int kAnswerLimitMs = 30000;
+constexpr int kReachLimitMs = 3000;
+// How long a service that did not answer is taken not to answer.
+constexpr int kRememberedMs = 60000;
+// Tests: shorter limits; a negative value restores its constant.
+void setLimitsForTesting(int answerMs, int reachMs, int rememberedMs = -1);
+int answerLimitMs();
+int reachLimitMs();
+
+// One call on the worker: its connection (none when the service could
+// not be reached) and whether the window has given it up.
+class Call {
+public:
+    virtual ~Call() = default;
+    virtual http_t* http() const = 0;
+    virtual bool givenUp() const = 0;
+    // The call's outcome holds: false when the window gave it up first.
+    virtual bool finish() = 0;
+};
+
+enum class Outcome {
+    Done,        // the call ran to its end
+    NoAnswer,    // the service did not answer in time, or is known not to
+    Busy,        // another call waits already (a second one from a yield)
+    Abandoned,   // the program ends, or the call's window closed
+};
+
+// Runs `fn` on the worker while the event loop runs and the busy cursor
+// shows; waits at most the answer limit. `owner`, when given, is the window
+// (or an object of it) the call is for: once it is gone or hidden the call
+// is given up. Gives up at once while the service is known not to answer.
+Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner = nullptr);
+
+// The same without waiting: `done` runs on the window's thread once `fn`
+// has ended or the call is given up, unless `context` is gone by then.
+void runLater(QObject* context, const std::function<void(Call&)>& fn, const std::function<void(Outcome)>& done);
+
+// A call waits for the service: a second blocking call is refused at once.
+bool waiting();
+
+// The service failed to answer just now: the next calls give up at once.
+// A background check forgets it as soon as the service answers again.
+void noteNoAnswer();
+bool knownNotToAnswer();
+
+// A connection to the service the desktop uses, or none when it does not
+// take one within the reach limit; `cancel` set to non-zero stops the try.
+// The caller closes it.
+http_t* connectToService(int* cancel);
+
+// The program ends: every call gives up, and the threads are waited for a
+// moment (threads left then end with the process).
+void shutdownWorker();
+bool shuttingDown();
+
+} // namespace tav::printservice
