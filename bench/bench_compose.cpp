@@ -4,6 +4,7 @@
 #include "output/form4output.h"
 #include "output/graph12output.h"
 #include "output/services.h"
+#include "printdoubles.h"
 #include "shell/topics.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "output/fprintpreview.h"
 #include "output/imprimetabela.h"
 #include "output/services.h"
+#include "printdoubles.h"
 #include "platform/controls.h"
 #include "platform/slider.h"
 #include "repaint.h"

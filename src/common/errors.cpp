@@ -137,6 +137,10 @@ bool IgnoreErrors::run(const std::function<void()>& f, const std::source_locatio
     try {
         f();
     } catch (const RuntimeError& e) {
+        if (e.number() == ErrWithdrawn) {
+            g_action.aborted = true;
+            return false;
+        }
         setCurrentError(e);
     }
     return !programEnded();
@@ -153,6 +157,11 @@ bool TrapErrors::run(const std::function<void()>& f, const std::source_location&
             f();
             return !programEnded();
         } catch (const RuntimeError& e) {
+            if (e.number() == ErrWithdrawn) {
+                aborted_ = true;
+                g_action.aborted = true;
+                return false;
+            }
             setCurrentError(e);
             const QString site = siteKey(title_, advice_, where, index);
             const QString box = boxKey(title_, advice_, e);

@@ -20,6 +20,10 @@ enum ErrorNumber : int {
     ErrTypeMismatch = 13,
     ErrInvalidProperty = 380,
     ErrObjectRequired = 424,
+    // Not an error the user is told of: the procedure's window closed, or
+    // the program ended, while it waited on a service. The runners leave
+    // the procedure as after Abort, without a box.
+    ErrWithdrawn = -1,
 };
 
 QString errorDescription(int number);

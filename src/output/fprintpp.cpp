@@ -11,6 +11,7 @@
 #include "output/services.h"
 #include "platform/actions.h"
 #include "platform/controls.h"
+#include "platform/printworker.h"
 #include "platform/slider.h"
 #include "shell/page.h"
 
@@ -386,7 +387,7 @@ void FprintPP::Command1_Click()
     // file or to a printer, says so once: one that never happens must not
     // look like one that did.
     // A print that waits for the print service is not started twice.
-    if (printerWaiting())
+    if (printservice::waiting())
         return;
     try {
         PrintChoice choice;
@@ -398,16 +399,17 @@ void FprintPP::Command1_Click()
         const Paper paper{paperSize_, ctl<QRadioButton>(QStringLiteral("Option5"))->isChecked()};
         if (!paper.size.isValid())
             return;
-        const DocSettings settings{paper, jobName_.isEmpty() ? printJobName() : jobName_, choice};
-        const PageArea area = p.page(settings);
-        const QRectF place = printedPlace(layout_, area.printable.width(), area.printable.height());
-        if (place.isEmpty())
-            return;
+        const DocSettings settings{paper, jobName_.isEmpty() ? printJobName() : jobName_, choice, widget()};
         // The picture as loaded: the sheet shows a reduced copy.
         const QPixmap picture = ctl<PictureBox>(QStringLiteral("Picture2"))->picture();
         PrintJob job(p, settings);
         if (!job.ok())
-            throw RuntimeError(482, QStringLiteral("Printer error"));
+            printerError();
+        // The page as the printer has it once the job has begun.
+        const PageArea area = p.page(settings);
+        const QRectF place = printedPlace(layout_, area.printable.width(), area.printable.height());
+        if (place.isEmpty())
+            return;
         const double k = p.dpi() / 1440.0;
         QPainter& painter = job.painter();
         // A picture enlarged past the sheet is cut at the printable edge, as
@@ -416,7 +418,7 @@ void FprintPP::Command1_Click()
         painter.drawPixmap(QRectF(place.x() * k, place.y() * k, place.width() * k, place.height() * k), picture,
                            QRectF(picture.rect()));
         if (!job.end())
-            throw RuntimeError(482, QStringLiteral("Printer error"));
+            printerError();
     } catch (const RuntimeError& e) {
         if (e.number() == ErrSafePathFileAccess || e.number() == 482) {
             setCurrentError(e);

@@ -5,6 +5,7 @@
 #include "output/services.h"
 #include "platform/actions.h"
 #include "platform/controls.h"
+#include "platform/printworker.h"
 #include "platform/slider.h"
 #include "shell/page.h"
 
@@ -58,6 +59,13 @@ void FPrintPreview::build(FormWidget* w)
     onSignal(b[1], &QPushButton::clicked, this, [this] { Command2_Click(); });
     onSignal(b[2], &QPushButton::clicked, this, [this] { Command3_Click(); });
     onSignal(b[3], &QPushButton::clicked, this, [this] { Command4_Click(); });
+
+    // The printer's page as the service answers: the page is drawn again
+    // on it, from the first row.
+    onSignal(&printerNotices(), &PrinterNotices::pageChanged, w, [this] {
+        if (widgetIfLoaded() && visible())
+            Combo1_Click();
+    });
 
     setupWindow(w, QStringLiteral("Print preview"), 0x8000000F, 8265, 6135);
     w->setWindowFlags(w->windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -134,7 +142,7 @@ void FPrintPreview::Command1_Click()
 
 void FPrintPreview::Command2_Click()
 {
-    if (printerWaiting())
+    if (printservice::waiting())
         return;
     // Cancel, or any failure, ends the command silently. What the dialog
     // chose is this window's: its pages and its prints follow it.
@@ -151,11 +159,11 @@ void FPrintPreview::Command2_Click()
 void FPrintPreview::Command3_Click()
 {
     // A print that waits for the print service is not started twice.
-    if (printerWaiting())
+    if (printservice::waiting())
         return;
     ignoring([&] {
         QVariant linha = 0;
-        imprimetabela(nullptr, 1, linha, QStringLiteral("Printer"), 0, choice_);
+        imprimetabela(nullptr, 1, linha, QStringLiteral("Printer"), 0, choice_, widget());
     });
 }
 

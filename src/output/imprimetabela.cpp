@@ -326,8 +326,6 @@ int pageEndFor(const QList<int>& starts, int from, int lastRow)
     return std::max(lastRow, from);
 }
 
-[[noreturn]] void printerError() { throw RuntimeError(482, QStringLiteral("Printer error")); }
-
 void shiftPage(TablePage& page, double dx, double dy)
 {
     for (TableText& t : page.texts) {
@@ -341,7 +339,7 @@ void shiftPage(TablePage& page, double dx, double dy)
 } // namespace
 
 QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, const QString& destino,
-                       int previewWindowWidth, const std::optional<PrintChoice>& choice)
+                       int previewWindowWidth, const std::optional<PrintChoice>& choice, const QObject* owner)
 {
     TrapErrors t(QStringLiteral("Reload and try again"), QStringLiteral("Error PrintPreView"));
     const bool printMode = destino == QLatin1String("Printer");
@@ -349,7 +347,7 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
     if (!t.step([&] { first = clng(linha.isValid() ? linha.toDouble() : 0.0); }))
         return {};
     const TabelaImp& table = tabelaimp();
-    const DocSettings settings{std::nullopt, printJobName(), choice};
+    const DocSettings settings{std::nullopt, printJobName(), choice, owner};
     const ReferenceMetrics metrics;
     if (!printMode) {
         // The printer's own paper, whatever another window chose for its

@@ -127,8 +127,10 @@ private:
 // after Abort) and writes it into `linha` when a preview page fills up.
 // `choice` is what the preview's printer dialog chose: the page it shows
 // and the print follow it (the printer's own page and defaults when none).
+// `owner`: the window printing; closing it gives the print up.
 QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, const QString& destino,
-                       int previewWindowWidth, const std::optional<PrintChoice>& choice = std::nullopt);
+                       int previewWindowWidth, const std::optional<PrintChoice>& choice = std::nullopt,
+                       const QObject* owner = nullptr);
 
 // The text of a print-table cell.
 QString tableCellText(const QVariant& v);

@@ -61,6 +61,7 @@ struct Queue {
 // The service's queues as they are now.
 struct Survey {
     bool answered = false;
+    bool abandoned = false; // given up because the program or its window went
     QString error;        // why not, when it did not answer
     QList<Queue> queues;  // instances are the user's own, not listed
     QString defaultQueue; // "name" or "name/instance"; empty when none
@@ -92,6 +93,7 @@ struct Property {
 // What one queue prints with and offers.
 struct Description {
     bool answered = false;
+    bool abandoned = false; // given up because the program or its window went
     QString error;
     QString queue; // as asked: "name" or "name/instance"
     QList<Media> media;
@@ -116,9 +118,10 @@ Media fallbackPaper();
 // Asks for the queues and the default one; waits at most the limits while
 // the window goes on. Gives up at once while the service is known not to
 // answer (printworker.h).
-Survey survey();
+// `owner`: the window the call is for; closing it gives the call up.
+Survey survey(const QObject* owner = nullptr);
 // Asks what `queue` prints with and offers, its driver's options included.
-Description describe(const QString& queue);
+Description describe(const QString& queue, const QObject* owner = nullptr);
 
 // The same without waiting: `done` runs on the window's thread once the
 // service has answered or the call is given up, unless `context` is gone

@@ -3,6 +3,7 @@
 // a printer or the system clipboard.
 
 #include "output/services.h"
+#include "printdoubles.h"
 #include "testkit.h"
 
 #include <sys/resource.h>

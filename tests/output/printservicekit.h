@@ -200,6 +200,7 @@ public:
             ::kill(pid_, SIGCONT);
     }
     bool frozen() const { return frozen_; }
+    pid_t pid() const { return pid_; }
 
     QString socket() const { return root_ + QStringLiteral("/cups.sock"); }
     QString home() const { return root_ + QStringLiteral("/home"); }

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -338,8 +337,7 @@ void TestFprintPP::printsToPdf()
     OutputFixture f;
     QTemporaryDir dir;
     SystemPrinter pdf;
-    pdf.qprinter().setOutputFormat(QPrinter::PdfFormat);
-    pdf.qprinter().setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+    pdf.printToFile(dir.filePath(QStringLiteral("page.pdf")));
     setPrinter(&pdf);
     preparePicture(200, 300);
     FprintPP& w = fprintpp();
@@ -363,7 +361,7 @@ void TestFprintPP::printsToPdf()
     const QRectF got = pages[0].pictures[0];
     QVERIFY2(std::abs(got.left() - expected.left()) < 3 && std::abs(got.top() - expected.top()) < 3
                  && std::abs(got.width() - expected.width()) < 3 && std::abs(got.height() - expected.height()) < 3,
-             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
+             qPrintable(QStringLiteral("%1,%2 %3x%4 expected %5,%6 %7x%8").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height()).arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
     QVERIFY(pageRect.contains(got));
 }
 

@@ -24,7 +24,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QMessageBox>

@@ -11,7 +11,6 @@
 #include "testmain.h"
 
 #include <QPushButton>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -384,8 +383,7 @@ void TestImprimetabela::printPaginatesLikeThePreview()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("table.pdf"));
     SystemPrinter pdf;
-    pdf.qprinter().setOutputFormat(QPrinter::PdfFormat);
-    pdf.qprinter().setOutputFileName(file);
+    pdf.printToFile(file);
     setPrinter(&pdf);
     const int cols = 3;
     fill(rows, cols);
@@ -440,7 +438,7 @@ void TestImprimetabela::failedJobsLeaveThePrinterIdle()
     OutputFixture f;
     QTemporaryDir dir;
     SystemPrinter pdf;
-    pdf.qprinter().setOutputFormat(QPrinter::PdfFormat);
+    pdf.printToFile(QString());
     setPrinter(&pdf);
     fill(40, 2);
     fprintpreview().show();
@@ -451,7 +449,7 @@ void TestImprimetabela::failedJobsLeaveThePrinterIdle()
     QVERIFY(!pdf.active());
     // Abort part-way through the rows.
     const QString file = dir.filePath(QStringLiteral("t.pdf"));
-    pdf.qprinter().setOutputFileName(file);
+    pdf.printToFile(file);
     fill(501, 2);
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     QCOMPARE(f.msgs.count(), 2);

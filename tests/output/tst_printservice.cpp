@@ -13,7 +13,9 @@
 #include "output/services.h"
 #include "outputkit.h"
 #include "platform/controls.h"
-#include "platform/printservice.h"
+#include "platform/printrequests.h"
+#include "platform/printwithdrawal.h"
+#include "platform/printworker.h"
 #include "platform/slider.h"
 #include "printservicekit.h"
 #include "shell/topics.h"
@@ -21,13 +23,13 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -73,10 +75,16 @@ void preparePicture(int w, int h)
 struct OfficeFixture : OutputFixture {
     OfficeFixture()
     {
-        office.refresh();
+        learn(office);
         setPrinter(&office);
     }
     ~OfficeFixture() { setPrinter(&paper); }
+    // Asks the service what the printer prints with, and waits for the answer.
+    static void learn(SystemPrinter& p)
+    {
+        p.refresh();
+        QTest::qWaitFor([&] { return !p.current().isEmpty() && p.known().answered; }, 5000);
+    }
     SystemPrinter office;
 };
 
@@ -122,20 +130,30 @@ Form& inspectionPageShowingItsTable()
     return p;
 }
 
-// Answers the program's own print dialog from inside its loop: `look`
-// sees the dialog, then OK is pressed. Any box the dialog raises in turn is
-// recorded and closed, and a dialog still open after a few tries is
+// The program's print dialog once it has heard from the service, whatever
+// it said: it waits on nothing more.
+bool settled(QDialog* d)
+{
+    const auto* status = d->findChild<QLabel*>(QStringLiteral("status"));
+    return status && !status->text().endsWith(QChar(0x2026));
+}
+
+// Answers the program's own print dialog from inside its loop: once it has
+// settled (or after a while, when the service does not answer), `look`
+// sees the dialog, then Print is pressed. Any box the dialog raises in turn
+// is recorded and closed, and a dialog still open after a few tries is
 // cancelled, so the test never waits for a person.
 class DialogAnswer : public QObject {
 public:
-    explicit DialogAnswer(std::function<void(QPrintDialog*)> look, bool accept = true)
-        : look_(std::move(look)), accept_(accept)
+    explicit DialogAnswer(std::function<void(QDialog*)> look, bool accept = true, int settleMs = 3000)
+        : look_(std::move(look)), accept_(accept), settleMs_(settleMs)
     {
         connect(&timer_, &QTimer::timeout, this, [this] { poke(); });
         timer_.start(30);
     }
     int dialogs = 0;
     QStringList boxes;
+    qint64 openedAfter = -1; // ms from the answer's start to the dialog's showing
     // Opens the printer's properties first, and `set` sets them.
     void throughProperties(std::function<void(QWidget*)> set) { properties_ = std::move(set); }
 
@@ -148,15 +166,20 @@ private:
             box->done(QMessageBox::Cancel);
             return;
         }
-        // The printer's properties, opened from the dialog: set, then OK.
-        if (w && properties_ && qstrcmp(w->metaObject()->className(), "QPrintPropertiesDialog") == 0) {
+        if (w && properties_ && w->objectName() == QLatin1String("PrintProperties")) {
             properties_(w);
             properties_ = {};
             QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
             return;
         }
-        auto* d = qobject_cast<QPrintDialog*>(w);
-        if (!d)
+        auto* d = qobject_cast<QDialog*>(w);
+        if (!d || d->objectName() != QLatin1String("PrintDialog"))
+            return;
+        if (openedAfter < 0) {
+            openedAfter = clock_.elapsed();
+            seen_.start();
+        }
+        if (!settled(d) && seen_.elapsed() < settleMs_)
             return;
         if (properties_) {
             // Opened once, from a timer of its own: this one must go on ticking.
@@ -173,30 +196,44 @@ private:
         if (look_)
             look_(d);
         if (accept_)
-            d->accept();
+            d->findChild<QPushButton*>(QStringLiteral("print"))->click();
         else
             d->reject();
     }
-    std::function<void(QPrintDialog*)> look_;
+    std::function<void(QDialog*)> look_;
     std::function<void(QWidget*)> properties_;
     bool propertiesAsked_ = false;
     bool accept_;
+    int settleMs_;
     QTimer timer_;
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    QElapsedTimer seen_;
     int tries_ = 0;
 };
 
 // The dialog's own controls, as a user sets them.
-void printToFile(QPrintDialog* d, const QString& file)
+void printToFile(QDialog* d, const QString& file)
 {
-    auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-    printers->setCurrentIndex(printers->count() - 1); // "Print to File (PDF)", last
-    d->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(file);
+    auto* printers = d->findChild<QComboBox*>(QStringLiteral("printer"));
+    printers->setCurrentIndex(printers->count() - 1); // "Print to file (PDF)", last
+    d->findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(file);
 }
-void pagesFromTo(QPrintDialog* d, int from, int to)
+void pagesFromTo(QDialog* d, int from, int to)
 {
-    d->findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
-    d->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(from);
-    d->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(to);
+    d->findChild<QRadioButton*>(QStringLiteral("pagesRange"))->setChecked(true);
+    d->findChild<QSpinBox*>(QStringLiteral("fromPage"))->setValue(from);
+    d->findChild<QSpinBox*>(QStringLiteral("toPage"))->setValue(to);
+}
+void chooseIn(QDialog* d, const char* name, const QString& text)
+{
+    auto* c = d->findChild<QComboBox*>(QString::fromLatin1(name));
+    const int i = c ? c->findText(text, Qt::MatchStartsWith) : -1;
+    QVERIFY2(i >= 0, qPrintable(QStringLiteral("%1 has no %2").arg(QLatin1String(name), text)));
+    c->setCurrentIndex(i);
 }
 
 // Short limits, so that a service that does not answer is given up soon.
@@ -307,7 +344,6 @@ void TestPrintService::initTestCase()
         QSKIP(qPrintable(why));
     QVERIFY(service_.addQueue(kQueue));
     service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue});
-    QCOMPARE(QPrinterInfo::defaultPrinterName(), kQueue);
 }
 
 void TestPrintService::cleanup()
@@ -317,6 +353,7 @@ void TestPrintService::cleanup()
     printservice::setStageHookForTesting({});
     printservice::setLimitsForTesting(-1, -1);
     Form::resetAll();
+    setDialogs(nullptr);
     service_.clearJobs();
 }
 
@@ -326,7 +363,7 @@ void TestPrintService::cleanup()
 void TestPrintService::tableInsidePrintableArea()
 {
     OfficeFixture f;
-    QCOMPARE(f.office.qprinter().printerName(), kQueue);
+    QCOMPARE(f.office.current(), kQueue);
     fill(126, 3);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     FPrintPreview& w = fprintpreview();
@@ -442,8 +479,8 @@ void TestPrintService::refusedJobSaysSoOnce()
     SystemPrinter& office = f.office;
     if (failure == QLatin1String("printer removed")) {
         QVERIFY(service_.addQueue(gone));
-        office.qprinter().setPrinterName(gone);
-        QCOMPARE(office.qprinter().printerName(), gone);
+        office.choose(gone);
+        QCOMPARE(office.current(), gone);
     }
     fill(40, 2);
     if (table) {
@@ -601,15 +638,15 @@ void TestPrintService::removedPrinterGivesWayToTheDefault()
     QVERIFY(service_.addQueue(gone));
     SystemPrinter office;
     setPrinter(&office);
-    office.qprinter().setPrinterName(gone);
+    office.choose(gone);
     service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), gone});
     preparePicture(300, 200);
     fprintpp().show();
     QString offered;
     {
-        DialogAnswer answer([&](QPrintDialog* d) {
-            if (auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers")))
-                offered = printers->currentText();
+        DialogAnswer answer([&](QDialog* d) {
+            if (auto* printers = d->findChild<QComboBox*>(QStringLiteral("printer")))
+                offered = printers->currentData().toString();
         });
         test::click(fprintpp().ctl(QStringLiteral("Command1")));
         QCOMPARE(answer.dialogs, 1);
@@ -677,7 +714,7 @@ void TestPrintService::aFileIsItsOwnPrintsTarget()
     FprintPP& pp = pictureWindow();
     {
         DialogAnswer answer(
-            [&](QPrintDialog* d) {
+            [&](QDialog* d) {
                 if (service)
                     printToFile(d, chart);
             },
@@ -730,14 +767,14 @@ void TestPrintService::aChoiceIsItsPrintsOwn()
     const auto table = [&](bool configure) {
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
         if (configure) {
-            DialogAnswer answer([](QPrintDialog* d) { pagesFromTo(d, 2, 3); });
+            DialogAnswer answer([](QDialog* d) { pagesFromTo(d, 2, 3); });
             test::click(fprintpreview().ctl(QStringLiteral("Command2")));
             QCOMPARE(answer.dialogs, 1);
         }
         test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     };
     const auto page = [&](bool copies) {
-        DialogAnswer answer([&](QPrintDialog* d) {
+        DialogAnswer answer([&](QDialog* d) {
             if (copies)
                 d->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(3);
         });
@@ -778,7 +815,7 @@ void TestPrintService::pagesPastTheDocumentAreNoPrint()
     OfficeFixture f;
     setDialogs(nullptr);
     {
-        DialogAnswer answer([](QPrintDialog* d) { pagesFromTo(d, 2, 3); });
+        DialogAnswer answer([](QDialog* d) { pagesFromTo(d, 2, 3); });
         test::click(pictureWindow().ctl(QStringLiteral("Command1")));
         QCOMPARE(answer.dialogs, 1);
     }
@@ -797,10 +834,13 @@ void TestPrintService::tablePrintFollowsTheQueuesOrientation()
     QVERIFY(service_.addQueue(wide, {QStringLiteral("orientation-requested-default=4")}));
     const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), wide}); });
     OfficeFixture f;
-    f.office.qprinter().setPrinterName(wide);
+    f.office.choose(wide);
     fill(126, 3);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     FPrintPreview& w = fprintpreview();
+    // The preview shows at once, and takes the queue's landscape page as
+    // the service answers.
+    QTRY_VERIFY(w.ctl(QStringLiteral("Picture1"))->width() > w.ctl(QStringLiteral("Picture1"))->height());
     const QSize sheet = w.ctl(QStringLiteral("Picture1"))->size();
     const QList<int> preview = previewStarts(w);
     test::click(w.ctl(QStringLiteral("Command3")));
@@ -877,8 +917,11 @@ void TestPrintService::stoppedServiceIsGivenUp()
     qint64 boxAt = -1;
     f.msgs.onShow = [&](const ScriptedMessages::Box&) {
         boxAt = clock.elapsed();
-        if (answer == IdRetry)
+        // Retry once the service answers again, as a user who restarted it.
+        if (answer == IdRetry) {
             service_.thaw();
+            QTest::qWaitFor([] { return !printservice::knownNotToAnswer(); }, 5000);
+        }
     };
     if (asTheJobIsMade)
         printservice::setStageHookForTesting([&](printservice::Stage s) {
@@ -896,7 +939,7 @@ void TestPrintService::stoppedServiceIsGivenUp()
         if (table) {
             test::click(fprintpreview().ctl(QStringLiteral("Command3")));
         } else {
-            DialogAnswer dialog([&](QPrintDialog*) { service_.freeze(); });
+            DialogAnswer dialog([&](QDialog*) { service_.freeze(); });
             test::click(fprintpp().ctl(QStringLiteral("Command1")));
             dialogs = dialog.dialogs;
         }
@@ -966,8 +1009,8 @@ void TestPrintService::unreachableServiceOffersAFile()
 {
     test::DroppingListener drop;
     QVERIFY(drop.start());
-    const int reach = 1000;
-    ShortLimits limits(3000, reach);
+    // The program's own limits: 3 s to decide that it cannot be reached.
+    const int reach = printservice::kReachLimitMs;
     const QByteArray saved = qgetenv("CUPS_SERVER");
     const int savedPort = ippPort();
     const auto restore = qScopeGuard([&] {
@@ -992,7 +1035,7 @@ void TestPrintService::unreachableServiceOffersAFile()
     int dialogs = 0;
     QStringList boxes;
     {
-        DialogAnswer answer([&](QPrintDialog*) { dialogAt = clock.elapsed(); });
+        DialogAnswer answer([&](QDialog*) { dialogAt = clock.elapsed(); });
         clock.restart();
         test::click(fprintpp().ctl(QStringLiteral("Command1")));
         dialogs = answer.dialogs;
@@ -1029,21 +1072,17 @@ void TestPrintService::colourAsTheQueueHasIt()
     QVERIFY(service_.addQueue(colour, {}, true));
     const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), colour}); });
     OfficeFixture f;
-    f.office.qprinter().setPrinterName(colour);
+    f.office.choose(colour);
     setDialogs(nullptr);
     if (table) {
         fill(20, 2);
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
         test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     } else {
-        DialogAnswer answer({});
-        // The printer's own colour model, in its properties.
-        if (grey)
-            answer.throughProperties([](QWidget* properties) {
-                for (auto* c : properties->findChildren<QComboBox*>())
-                    if (c->findText(QStringLiteral("Grayscale")) >= 0)
-                        c->setCurrentIndex(c->findText(QStringLiteral("Grayscale")));
-            });
+        DialogAnswer answer([&](QDialog* d) {
+            if (grey)
+                chooseIn(d, "colour", QStringLiteral("Grey"));
+        });
         test::click(pictureWindow().ctl(QStringLiteral("Command1")));
         QCOMPARE(answer.dialogs, 1);
     }
@@ -1062,8 +1101,8 @@ void TestPrintService::printerGoneBeforeTheDocumentBegins()
     const QString brief = QStringLiteral("brief");
     QVERIFY(service_.addQueue(brief));
     OfficeFixture f;
-    f.office.qprinter().setPrinterName(brief);
-    QCOMPARE(f.office.qprinter().printerName(), brief);
+    f.office.choose(brief);
+    QCOMPARE(f.office.current(), brief);
     service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), brief});
     int raised = 0;
     try {

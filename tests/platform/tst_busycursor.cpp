@@ -8,6 +8,7 @@
 #include "output/canvas.h"
 #include "output/saving.h"
 #include "output/services.h"
+#include "printdoubles.h"
 #include "platform/busy.h"
 #include "testmain.h"
 

@@ -1,0 +1,650 @@
+#include "output/printdialog.h"
+
+#include "platform/actions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+#include "output/services.h"
+
+namespace tav {
+
+using printservice::Description;
+using printservice::OptionList;
+using printservice::Queue;
+using printservice::Survey;
+
+namespace {
+
+// "name/instance" or "name": the queue's name.
+QString nameOf(const QString& queue) { return queue.section(QLatin1Char('/'), 0, 0); }
+
+const Queue* listed(const Survey& survey, const QString& queue)
+{
+    const QString name = nameOf(queue);
+    for (const Queue& q : survey.queues)
+        if (q.name == name)
+            return &q;
+    return nullptr;
+}
+
+QByteArray saved(const OptionList& options, const QByteArray& name)
+{
+    QByteArray value;
+    for (const auto& o : options)
+        if (o.first == name)
+            value = o.second; // a later one takes an earlier one's place
+    return value;
+}
+
+// `name` set to `value` wherever the list has it, else added at its end.
+void putOption(OptionList& options, const QByteArray& name, const QByteArray& value)
+{
+    bool found = false;
+    for (auto& o : options)
+        if (o.first == name) {
+            o.second = value;
+            found = true;
+        }
+    if (!found)
+        options.append({name, value});
+}
+
+// Papers offered for a PDF file, the most common first.
+struct FilePaper {
+    const char* label;
+    const char* name;
+};
+constexpr FilePaper kFilePapers[] = {
+    {"A4", "iso_a4_210x297mm"},     {"Letter", "na_letter_8.5x11in"}, {"A3", "iso_a3_297x420mm"},
+    {"A5", "iso_a5_148x210mm"},     {"Legal", "na_legal_8.5x14in"},
+};
+
+constexpr int kPdfSaveFlags = 0x802; // overwrite prompt, path must exist
+const char* const kPdfFilter = "PDF files (*.pdf)|*.pdf|All files(*.*)|*.*";
+
+// A window that, however small the screen, lies within its available area:
+// never larger than what is left there by the frame, and moved inside it.
+void fitWithinScreen(QWidget* w)
+{
+    QScreen* screen = w->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    const QSize room = available.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    w->setMaximumSize(room);
+    if (w->width() > room.width() || w->height() > room.height())
+        w->resize(w->size().boundedTo(room));
+    const QRect outer = w->frameGeometry();
+    const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
+    const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
+    if (x != outer.left() || y != outer.top())
+        w->move(x, y);
+}
+
+// A window's first size: what its contents ask for, as far as its screen
+// allows (Qt would stop at two thirds of the screen).
+void sizeForScreen(QWidget* w)
+{
+    if (QScreen* screen = w->screen())
+        w->resize(w->sizeHint().boundedTo(screen->availableGeometry().size()));
+}
+
+// The driver's options: one list of choices each.
+class PropertiesDialog : public QDialog {
+public:
+    PropertiesDialog(QWidget* parent, const QString& queue, const QList<printservice::Property>& properties,
+                     const QHash<QByteArray, QByteArray>& chosen)
+        : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("PrintProperties"));
+        setWindowTitle(QStringLiteral("Properties of %1").arg(queue));
+        auto* fields = new QWidget;
+        auto* form = new QFormLayout(fields);
+        for (const auto& p : properties) {
+            auto* box = new QComboBox;
+            box->setObjectName(QString::fromLatin1(p.keyword));
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(16);
+            for (const auto& c : p.choices)
+                box->addItem(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label,
+                             QString::fromLatin1(c.keyword));
+            const int at = box->findData(QString::fromLatin1(chosen.value(p.keyword, p.current)));
+            box->setCurrentIndex(at >= 0 ? at : 0);
+            form->addRow(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label, box);
+            boxes_.append({p.keyword, box, box->currentIndex()});
+        }
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(fields);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
+        buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(scroll);
+        layout->addWidget(buttons);
+        sizeForScreen(this);
+    }
+    // The properties whose choice the user changed, and the choice.
+    QList<QPair<QByteArray, QByteArray>> changes() const
+    {
+        QList<QPair<QByteArray, QByteArray>> out;
+        for (const Box& b : boxes_)
+            if (b.box->currentIndex() >= 0 && b.box->currentIndex() != b.shown)
+                out.append({b.keyword, b.box->currentData().toString().toLatin1()});
+        return out;
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        fitWithinScreen(this);
+    }
+
+private:
+    struct Box {
+        QByteArray keyword;
+        QComboBox* box;
+        int shown; // the choice it opened on
+    };
+    QList<Box> boxes_;
+};
+
+} // namespace
+
+QString queueEntryText(const QString& queue, const Queue& q, bool answering)
+{
+    QString state;
+    if (!answering) {
+        state = QStringLiteral("not answering");
+    } else {
+        switch (q.state) {
+        case Queue::State::Idle: state = QStringLiteral("idle"); break;
+        case Queue::State::Printing: state = QStringLiteral("printing"); break;
+        case Queue::State::Paused: state = QStringLiteral("paused"); break;
+        }
+        if (!q.accepting)
+            state += QStringLiteral(", not accepting jobs");
+    }
+    QStringList about;
+    if (!q.info.trimmed().isEmpty())
+        about << q.info.trimmed();
+    if (!q.location.trimmed().isEmpty())
+        about << q.location.trimmed();
+    QString text = QStringLiteral("%1 (%2)").arg(queue, state);
+    if (!about.isEmpty())
+        text += QStringLiteral(" \u2014 ") + about.join(QStringLiteral(", "));
+    return text;
+}
+
+QString preselectedQueue(const Survey& survey, const QString& requested)
+{
+    if (!requested.isEmpty() && listed(survey, requested))
+        return requested;
+    if (!survey.defaultQueue.isEmpty() && listed(survey, survey.defaultQueue))
+        return survey.defaultQueue;
+    return survey.queues.isEmpty() ? QString() : survey.queues.constFirst().name;
+}
+
+QString PrintDialog::fileEntryText() { return QStringLiteral("Print to file (PDF)"); }
+
+PrintDialog::PrintDialog(QWidget* parent, const PrintDialogRequest& request, PrintDialogSource& source)
+    : QDialog(parent), request_(request), source_(source)
+{
+    setObjectName(QStringLiteral("PrintDialog"));
+    const bool setUp = request.flags & 64;
+    setWindowTitle(!request.title.isEmpty() ? request.title
+                   : setUp                 ? QStringLiteral("Print Setup")
+                                           : QStringLiteral("Print"));
+    setModal(true);
+    build();
+    sizeForScreen(this);
+    // May answer at once, from inside this call.
+    source_.survey(this, [this](const Survey& s) { surveyed(s); });
+}
+
+PrintDialog::~PrintDialog() = default;
+
+void PrintDialog::build()
+{
+    auto* fields = new QWidget;
+    auto* form = new QFormLayout(fields);
+
+    printer_ = new QComboBox;
+    printer_->setObjectName(QStringLiteral("printer"));
+    // Long descriptions do not widen the dialog past the screen.
+    printer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    printer_->setMinimumContentsLength(24);
+    printer_->addItem(fileEntryText(), QString());
+    form->addRow(QStringLiteral("&Printer:"), printer_);
+
+    fileName_ = new QLineEdit(request_.proposedFile);
+    fileName_->setObjectName(QStringLiteral("fileName"));
+    browse_ = new QPushButton(QStringLiteral("Browse\u2026"));
+    browse_->setObjectName(QStringLiteral("browse"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(fileName_, 1);
+    fileRow->addWidget(browse_);
+    auto* fileLabel = new QLabel(QStringLiteral("&File:"));
+    fileLabel->setBuddy(fileName_);
+    form->addRow(fileLabel, fileRow);
+
+    paper_ = new QComboBox;
+    paper_->setObjectName(QStringLiteral("paper"));
+    paper_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    paper_->setMinimumContentsLength(16);
+    form->addRow(QStringLiteral("P&aper:"), paper_);
+
+    copies_ = new QSpinBox;
+    copies_->setObjectName(QStringLiteral("copies"));
+    copies_->setRange(1, 999);
+    collate_ = new QCheckBox(QStringLiteral("C&ollate"));
+    collate_->setObjectName(QStringLiteral("collate"));
+    collate_->setChecked(true);
+    collate_->setEnabled(false);
+    auto* copiesRow = new QHBoxLayout;
+    copiesRow->addWidget(copies_);
+    copiesRow->addWidget(collate_);
+    copiesRow->addStretch(1);
+    auto* copiesLabel = new QLabel(QStringLiteral("&Copies:"));
+    copiesLabel->setBuddy(copies_);
+    form->addRow(copiesLabel, copiesRow);
+
+    pagesAll_ = new QRadioButton(QStringLiteral("A&ll"));
+    pagesAll_->setObjectName(QStringLiteral("pagesAll"));
+    pagesAll_->setChecked(true);
+    pagesRange_ = new QRadioButton(QStringLiteral("Fro&m"));
+    pagesRange_->setObjectName(QStringLiteral("pagesRange"));
+    const int last = request_.lastPage > 0 ? request_.lastPage : 9999;
+    fromPage_ = new QSpinBox;
+    fromPage_->setObjectName(QStringLiteral("fromPage"));
+    toPage_ = new QSpinBox;
+    toPage_->setObjectName(QStringLiteral("toPage"));
+    for (QSpinBox* box : {fromPage_, toPage_}) {
+        box->setRange(1, last);
+        // A number being typed is not taken digit by digit: "12" would
+        // otherwise pass through 1 and move the other end.
+        box->setKeyboardTracking(false);
+        box->setEnabled(false);
+    }
+    fromPage_->setValue(1);
+    toPage_->setValue(request_.lastPage > 0 ? request_.lastPage : 1);
+    auto* pagesRow = new QHBoxLayout;
+    pagesRow->addWidget(pagesAll_);
+    pagesRow->addWidget(pagesRange_);
+    pagesRow->addWidget(fromPage_);
+    auto* toLabel = new QLabel(QStringLiteral("to"));
+    pagesRow->addWidget(toLabel);
+    pagesRow->addWidget(toPage_);
+    pagesRow->addStretch(1);
+    auto* pagesLabel = new QLabel(QStringLiteral("Pages:"));
+    form->addRow(pagesLabel, pagesRow);
+
+    sides_ = new QComboBox;
+    sides_->setObjectName(QStringLiteral("sides"));
+    sides_->addItem(QStringLiteral("One-sided"), QStringLiteral("one-sided"));
+    sides_->addItem(QStringLiteral("Two-sided, long edge"), QStringLiteral("two-sided-long-edge"));
+    sides_->addItem(QStringLiteral("Two-sided, short edge"), QStringLiteral("two-sided-short-edge"));
+    form->addRow(QStringLiteral("&Sides:"), sides_);
+
+    colour_ = new QComboBox;
+    colour_->setObjectName(QStringLiteral("colour"));
+    colour_->addItem(QStringLiteral("Colour"), int(PrintChoice::Colour::Colour));
+    colour_->addItem(QStringLiteral("Grey"), int(PrintChoice::Colour::Grey));
+    form->addRow(QStringLiteral("Colo&ur:"), colour_);
+
+    properties_ = new QPushButton(QStringLiteral("P&roperties\u2026"));
+    properties_->setObjectName(QStringLiteral("properties"));
+    auto* propertiesRow = new QHBoxLayout;
+    propertiesRow->addWidget(properties_);
+    propertiesRow->addStretch(1);
+    form->addRow(QString(), propertiesRow);
+
+    // The fields scroll where the screen is too small for them; the status
+    // and the buttons stay in sight.
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(fields);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+
+    print_ = new QPushButton(request_.flags & 64 ? QStringLiteral("OK") : QStringLiteral("Print"));
+    print_->setObjectName(QStringLiteral("print"));
+    print_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(print_);
+    buttons->addWidget(cancel_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll_, 1);
+    layout->addWidget(status_);
+    layout->addLayout(buttons);
+
+    QWidget* order[] = {printer_, fileName_, browse_,    paper_,  copies_,      collate_, pagesAll_, pagesRange_,
+                        fromPage_, toPage_,  sides_,     colour_, properties_, print_,   cancel_};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    // What calls out of the dialog (the service, the save dialog) goes
+    // through the program's boundary; the rest is the dialog's own, and
+    // works even once its window has been closed under it.
+    onSignal(printer_, &QComboBox::currentIndexChanged, this, [this] { printerChanged(); });
+    onSignal(browse_, &QPushButton::clicked, this, [this] { browse(); });
+    connect(printer_, &QComboBox::activated, this, [this] { userPicked_ = true; });
+    connect(fileName_, &QLineEdit::textEdited, this, [this] { userPicked_ = true; });
+    connect(copies_, &QSpinBox::valueChanged, this, [this](int n) { collate_->setEnabled(n > 1); });
+    connect(pagesRange_, &QRadioButton::toggled, this, [this](bool on) {
+        fromPage_->setEnabled(on);
+        toPage_->setEnabled(on);
+    });
+    connect(fromPage_, &QSpinBox::valueChanged, this, [this](int from) {
+        if (toPage_->value() < from)
+            toPage_->setValue(from);
+    });
+    connect(toPage_, &QSpinBox::valueChanged, this, [this](int to) {
+        if (fromPage_->value() > to)
+            fromPage_->setValue(to);
+    });
+    connect(properties_, &QPushButton::clicked, this, [this] { showProperties(); });
+    connect(print_, &QPushButton::clicked, this, [this] { print(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    printerChanged(); // the file entry, until the printers are known
+}
+
+bool PrintDialog::fileEntrySelected() const { return printer_->currentIndex() == printer_->count() - 1; }
+
+void PrintDialog::surveyed(const Survey& survey)
+{
+    if (closed_ || surveyed_)
+        return;
+    surveyed_ = true;
+    queues_ = survey.queues;
+    const QString chosen = preselectedQueue(survey, request_.queue);
+    {
+        const QSignalBlocker quiet(printer_);
+        int at = 0;
+        for (const Queue& q : survey.queues) {
+            // The entry chosen keeps its instance.
+            const QString queue = nameOf(chosen) == q.name ? chosen : q.name;
+            printer_->insertItem(at++, queueEntryText(queue, q), queue);
+        }
+        if (!userPicked_ && !chosen.isEmpty())
+            printer_->setCurrentIndex(printer_->findData(chosen));
+        else
+            printer_->setCurrentIndex(printer_->count() - 1);
+    }
+    if (!survey.answered)
+        surveyStatus_ = survey.error.isEmpty()
+                          ? QStringLiteral("The print service does not answer: a PDF file can still be written.")
+                          : QStringLiteral("The print service does not answer (%1): a PDF file can still be written.")
+                                .arg(survey.error);
+    else if (survey.queues.isEmpty())
+        surveyStatus_ = QStringLiteral("No printer is set up: a PDF file can still be written.");
+    else
+        surveyStatus_.clear();
+    // Still on the file entry: what was set for the file stays.
+    if (fileEntrySelected())
+        status_->setText(surveyStatus_);
+    else
+        printerChanged();
+}
+
+const Queue* PrintDialog::queueOf(const QString& queue) const
+{
+    const QString name = nameOf(queue);
+    for (const Queue& q : queues_)
+        if (q.name == name)
+            return &q;
+    return nullptr;
+}
+
+void PrintDialog::setWaiting(bool waiting)
+{
+    for (QWidget* w : {static_cast<QWidget*>(paper_), static_cast<QWidget*>(sides_),
+                       static_cast<QWidget*>(colour_), static_cast<QWidget*>(properties_)})
+        w->setEnabled(!waiting);
+}
+
+void PrintDialog::showFilePapers()
+{
+    paper_->clear();
+    for (const FilePaper& p : kFilePapers)
+        paper_->addItem(QString::fromLatin1(p.label), QString::fromLatin1(p.name));
+    paper_->setCurrentIndex(0);
+    paper_->setEnabled(true);
+}
+
+void PrintDialog::printerChanged()
+{
+    if (closed_)
+        return;
+    ++serial_;
+    description_.reset();
+    propertyChoices_.clear();
+    const bool file = fileEntrySelected();
+    fileName_->setEnabled(file);
+    browse_->setEnabled(file);
+    setWaiting(true);
+    paper_->clear();
+    if (file) {
+        showFilePapers();
+        status_->setText(surveyed_ ? surveyStatus_
+                                   : QStringLiteral("Asking the print service for its printers\u2026"));
+        return;
+    }
+    const QString queue = printer_->currentData().toString();
+    status_->setText(QStringLiteral("Asking %1 what it prints with\u2026").arg(queue));
+    const int serial = serial_;
+    // May answer at once, from inside this call.
+    source_.describe(this, queue, [this, serial](const Description& d) { described(serial, d); });
+}
+
+void PrintDialog::described(int serial, const Description& d)
+{
+    if (closed_ || serial != serial_ || fileEntrySelected())
+        return;
+    const int index = printer_->currentIndex();
+    const QString queue = printer_->currentData().toString();
+    if (const Queue* q = queueOf(queue))
+        printer_->setItemText(index, queueEntryText(queue, *q, d.answered));
+    if (!d.answered) {
+        status_->setText(d.error.isEmpty()
+                             ? QStringLiteral("The printer %1 does not answer: a print to it may fail.").arg(queue)
+                             : QStringLiteral("The printer %1 does not answer (%2): a print to it may fail.")
+                                   .arg(queue, d.error));
+        return;
+    }
+    description_ = d;
+    status_->clear();
+
+    // The paper the user saved for the queue, else the queue's own.
+    const QByteArray savedMedia = saved(d.saved, "media");
+    int media = -1, fallback = 0;
+    for (const auto& m : d.media) {
+        paper_->addItem(m.label.isEmpty() ? QString::fromLatin1(m.name) : m.label, QString::fromLatin1(m.name));
+        const int at = paper_->count() - 1;
+        if (!savedMedia.isEmpty()
+            && (m.name == savedMedia || m.label.compare(QString::fromLatin1(savedMedia), Qt::CaseInsensitive) == 0))
+            media = at;
+        if (m.name == d.defaultMedia)
+            fallback = at;
+    }
+    paper_->setCurrentIndex(media >= 0 ? media : fallback);
+    paper_->setEnabled(paper_->count() > 0);
+
+    const bool twoSided = std::any_of(d.sides.begin(), d.sides.end(),
+                                      [](const QString& s) { return s.startsWith(QLatin1String("two-sided")); });
+    const QByteArray savedSides = saved(d.saved, "sides");
+    const int sides = sides_->findData(savedSides.isEmpty() ? d.sidesDefault : QString::fromLatin1(savedSides));
+    sides_->setCurrentIndex(sides >= 0 ? sides : 0);
+    sides_->setEnabled(twoSided);
+
+    const QByteArray mode = saved(d.saved, "print-color-mode");
+    bool colour = d.colour;
+    if (mode == "color")
+        colour = true;
+    else if (mode.endsWith("monochrome"))
+        colour = false;
+    colour_->setCurrentIndex(colour_->findData(int(d.colourCapable && colour ? PrintChoice::Colour::Colour
+                                                                                 : PrintChoice::Colour::Grey)));
+    colour_->setEnabled(d.colourCapable);
+
+    properties_->setEnabled(!d.properties.isEmpty());
+}
+
+void PrintDialog::showProperties()
+{
+    if (!description_ || description_->properties.isEmpty())
+        return;
+    const int serial = serial_;
+    QPointer<PropertiesDialog> box =
+        new PropertiesDialog(this, printer_->currentData().toString(), description_->properties, propertyChoices_);
+    const int answer = box->exec();
+    // Gone with this dialog, closed meanwhile.
+    if (!box)
+        return;
+    const auto changes = box->changes();
+    delete box;
+    if (answer != QDialog::Accepted || closed_ || serial != serial_ || !description_)
+        return;
+    for (const auto& [keyword, value] : changes) {
+        QByteArray current;
+        for (const auto& p : description_->properties)
+            if (p.keyword == keyword)
+                current = p.current;
+        if (value == current)
+            propertyChoices_.remove(keyword);
+        else
+            propertyChoices_.insert(keyword, value);
+    }
+}
+
+void PrintDialog::browse()
+{
+    SaveRequest r;
+    r.title = QStringLiteral("Print to File");
+    r.filter = QString::fromLatin1(kPdfFilter);
+    r.defaultExt = QStringLiteral(".pdf");
+    r.flags = kPdfSaveFlags;
+    r.fileName = fileName_->text();
+    const QPointer<PrintDialog> self(this);
+    const std::optional<QString> name = dialogs().showSave(this, r);
+    if (!self || closed_)
+        return;
+    if (name && !name->trimmed().isEmpty()) {
+        fileName_->setText(*name);
+        userPicked_ = true;
+    }
+}
+
+void PrintDialog::print()
+{
+    for (QSpinBox* box : {copies_, fromPage_, toPage_})
+        box->interpretText();
+    PrintChoice c;
+    if (fileEntrySelected()) {
+        const QString file = fileName_->text().trimmed();
+        if (file.isEmpty()) {
+            status_->setText(QStringLiteral("Name the PDF file to print to."));
+            fileName_->setFocus();
+            return;
+        }
+        c.file = file;
+    } else {
+        c.queue = printer_->currentData().toString();
+    }
+    if (paper_->isEnabled() && paper_->currentIndex() >= 0)
+        c.media = paper_->currentData().toString().toLatin1();
+    c.copies = copies_->value();
+    c.collate = collate_->isChecked();
+    if (pagesRange_->isChecked()) {
+        c.fromPage = qMin(fromPage_->value(), toPage_->value());
+        c.toPage = qMax(fromPage_->value(), toPage_->value());
+    }
+    if (sides_->isEnabled())
+        c.sides = sides_->currentData().toString();
+    if (colour_->isEnabled())
+        c.colour = PrintChoice::Colour(colour_->currentData().toInt());
+    if (description_ && !c.queue.isEmpty()) {
+        c.options = description_->saved;
+        // In the order the driver lists them.
+        for (const auto& p : description_->properties)
+            if (propertyChoices_.contains(p.keyword))
+                putOption(c.options, p.keyword, propertyChoices_.value(p.keyword));
+    }
+    choice_ = c;
+    accept();
+}
+
+void PrintDialog::done(int result)
+{
+    closed_ = true;
+    if (result != QDialog::Accepted)
+        choice_.reset();
+    QDialog::done(result);
+}
+
+void PrintDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    fitScreen();
+    if (!screenWatched_ && windowHandle()) {
+        screenWatched_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { fitScreen(); });
+    }
+}
+
+void PrintDialog::fitScreen()
+{
+    const bool moved = testAttribute(Qt::WA_Moved);
+    fitWithinScreen(this);
+    // Shown again, it is placed over its parent afresh.
+    setAttribute(Qt::WA_Moved, moved);
+}
+
+std::optional<PrintChoice> execPrintDialog(QWidget* parent, const PrintDialogRequest& request,
+                                           PrintDialogSource& source)
+{
+    // On the heap: should the parent go while the dialog is open, the
+    // dialog goes with it, and this must not delete it again.
+    const QPointer<PrintDialog> d = new PrintDialog(parent, request, source);
+    d->exec();
+    if (!d)
+        return std::nullopt;
+    std::optional<PrintChoice> choice = d->choice();
+    delete d;
+    return choice;
+}
+
+} // namespace tav
+
+// Built here rather than with the other headers' meta-objects, which take
+// in services.h as it stands.
+#include "moc_printdialog.cpp"

@@ -1,0 +1,126 @@
+#pragma once
+// The program's own print dialog. Qt's asks the print service on the
+// window's thread with no time limit, so a service that hangs freezes the
+// program; this one fills itself only from calls that answer later, and
+// stays live (Cancel and Escape at once) however long the service takes.
+
+#include "output/printchoice.h"
+#include "platform/printrequests.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QWidget;
+
+namespace tav {
+
+// Where the dialog gets its answers; each call returns at once and calls
+// `done` later on the window's thread (or never, if the service never
+// answers), unless `context` is destroyed first.
+class PrintDialogSource {
+public:
+    virtual ~PrintDialogSource() = default;
+    virtual void survey(QObject* context, std::function<void(const printservice::Survey&)> done) = 0;
+    virtual void describe(QObject* context, const QString& queue,
+                          std::function<void(const printservice::Description&)> done) = 0;
+};
+
+// The print service itself (its bounded, asynchronous calls).
+PrintDialogSource& serviceSource();
+
+struct PrintDialogRequest {
+    QString title;        // empty: "Print" ("Print Setup" with flag 64)
+    int flags = 0;        // 4: no "selection" choice (never offered); 64: printer set-up
+    QString queue;        // the printer to preselect; empty: the service's default
+    QString proposedFile; // the file offered by "Print to file (PDF)"
+    int lastPage = 0;     // the document's pages when known (0: unknown), caps From/To
+};
+
+// Shows the dialog modal to `parent`: the choice, or nothing when cancelled.
+std::optional<PrintChoice> execPrintDialog(QWidget* parent, const PrintDialogRequest& request,
+                                           PrintDialogSource& source);
+
+class PrintDialog : public QDialog {
+    Q_OBJECT
+public:
+    PrintDialog(QWidget* parent, const PrintDialogRequest& request, PrintDialogSource& source);
+    ~PrintDialog() override;
+
+    // What Print chose; nothing before Print or after Cancel.
+    const std::optional<PrintChoice>& choice() const { return choice_; }
+    // The text of the "Print to file (PDF)" entry, the list's last.
+    static QString fileEntryText();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void build();
+    void surveyed(const printservice::Survey& survey);
+    void printerChanged();
+    void described(int serial, const printservice::Description& d);
+    void showFilePapers();
+    void setWaiting(bool waiting);
+    void showProperties();
+    void browse();
+    void print();
+    void fitScreen();
+    bool fileEntrySelected() const;
+    const printservice::Queue* queueOf(const QString& queue) const;
+
+    PrintDialogRequest request_;
+    PrintDialogSource& source_;
+    std::optional<PrintChoice> choice_;
+    bool closed_ = false;
+    bool surveyed_ = false;
+    bool userPicked_ = false; // the user chose an entry before the survey answered
+    bool screenWatched_ = false;
+    // Each description asked for has a number: only the latest one's answer
+    // is taken, so a late answer for a queue left behind changes nothing.
+    int serial_ = 0;
+    QList<printservice::Queue> queues_;
+    QString surveyStatus_; // what the survey's answer says, shown with the file entry
+    std::optional<printservice::Description> description_; // of the selected queue
+    QHash<QByteArray, QByteArray> propertyChoices_;         // keyword -> choice differing from `current`
+
+    QScrollArea* scroll_ = nullptr;
+    QComboBox* printer_ = nullptr;
+    QLineEdit* fileName_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QComboBox* paper_ = nullptr;
+    QSpinBox* copies_ = nullptr;
+    QCheckBox* collate_ = nullptr;
+    QRadioButton* pagesAll_ = nullptr;
+    QRadioButton* pagesRange_ = nullptr;
+    QSpinBox* fromPage_ = nullptr;
+    QSpinBox* toPage_ = nullptr;
+    QComboBox* sides_ = nullptr;
+    QComboBox* colour_ = nullptr;
+    QPushButton* properties_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* print_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// The text a queue is listed with: its name ("name" or "name/instance"),
+// its state and what it is and where, or that it does not answer.
+QString queueEntryText(const QString& queue, const printservice::Queue& q, bool answering = true);
+// The queue a dialog opens on: `requested` when its queue is listed (an
+// instance kept), else the service's default when listed, else the first;
+// empty when none is listed.
+QString preselectedQueue(const printservice::Survey& survey, const QString& requested);
+
+} // namespace tav

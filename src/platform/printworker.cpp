@@ -1,0 +1,436 @@
+#include "platform/printworker.h"
+
+#include "common/program.h"
+#include "common/yields.h"
+#include "platform/busy.h"
+#include "platform/printwithdrawal.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cups/cups.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <string>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tav::printservice {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<int> g_answerMs{kAnswerLimitMs};
+std::atomic<int> g_reachMs{kReachLimitMs};
+std::atomic<int> g_rememberedMs{kRememberedMs};
+bool g_waiting = false; // the window's thread only
+std::atomic<bool> g_shutdown{false};
+int g_shutdownFlag = 0; // libcups' connect loop reads it
+
+// Where the service is, as the window's thread has it: libcups keeps its
+// server per thread, and a worker must ask the one the program uses.
+struct Endpoint {
+    QByteArray host;
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+    QByteArray user;
+    static Endpoint current()
+    {
+        return {QByteArray(cupsServer()), ippPort(), cupsEncryption(), QByteArray(cupsUser())};
+    }
+};
+
+http_t* connectTo(const Endpoint& e, int* cancel)
+{
+    return httpConnect2(e.host.constData(), e.port, nullptr, AF_UNSPEC, e.encryption, 1, g_reachMs.load(), cancel);
+}
+
+// One call on a thread of its own. The window waits for it to be done or
+// gives it up; whichever comes first holds.
+class Job : public Call {
+public:
+    enum State { Running, Done, GivenUp };
+    std::mutex m;
+    std::condition_variable cv;
+    State state = Running;
+    int cancel = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> reached{false};
+    http_t* connection = nullptr;
+    Clock::time_point deadline;
+
+    http_t* http() const override { return connection; }
+    bool givenUp() const override { return stop || g_shutdown; }
+    bool finish() override
+    {
+        std::lock_guard<std::mutex> l(m);
+        if (state == Running) {
+            state = Done;
+            cv.notify_all();
+        }
+        return state == Done;
+    }
+    void giveUp()
+    {
+        stop = true;
+        __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST);
+    }
+    static int keepWaiting(http_t*, void* data)
+    {
+        auto* j = static_cast<Job*>(data);
+        if (j->stop || g_shutdown)
+            return 0;
+        if (Clock::now() >= j->deadline) {
+            j->giveUp();
+            return 0;
+        }
+        return 1;
+    }
+};
+
+// Every thread that talks to the service. They end with the program: each
+// is told to stop and waited for a moment.
+class Threads {
+public:
+    bool start(const std::shared_ptr<Job>& job, std::function<void(Job&)> fn)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        if (g_shutdown)
+            return false;
+        reap();
+        try {
+            threads_.emplace_back(std::thread([job, fn = std::move(fn)] {
+                                      fn(*job);
+                                      job->ended = true;
+                                  }),
+                                  job);
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    void shutdown()
+    {
+        std::list<std::pair<std::thread, std::shared_ptr<Job>>> threads;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            g_shutdown = true;
+            __atomic_store_n(&g_shutdownFlag, 1, __ATOMIC_SEQ_CST);
+            for (auto& t : threads_)
+                t.second->giveUp();
+            threads.swap(threads_);
+        }
+        // A thread given up ends within a tenth of a second (its connection's
+        // timeout callback); one stuck in a name lookup is left to end with
+        // the process.
+        const auto until = Clock::now() + std::chrono::milliseconds(500);
+        for (auto& [t, job] : threads) {
+            while (!job->ended && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (job->ended)
+                t.join();
+            else
+                t.detach();
+        }
+    }
+
+    static Threads& instance()
+    {
+        // Never destroyed: a thread left running never finds it gone.
+        static Threads* t = [] {
+            auto* made = new Threads;
+            made_ = true;
+            std::atexit([] { shutdownWorker(); });
+            return made;
+        }();
+        return *t;
+    }
+    static inline std::atomic<bool> made_{false};
+
+private:
+    void reap()
+    {
+        for (auto it = threads_.begin(); it != threads_.end();) {
+            if (it->second->ended) {
+                it->first.join();
+                it = threads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::mutex m_;
+    std::list<std::pair<std::thread, std::shared_ptr<Job>>> threads_;
+};
+
+// Connects, runs `fn` with the connection and reports the end. A service
+// out of reach ends the call at once, unanswered.
+std::shared_ptr<Job> startJob(const std::function<void(Call&)>& fn, bool* started)
+{
+    auto job = std::make_shared<Job>();
+    job->deadline = Clock::now() + std::chrono::milliseconds(g_answerMs.load());
+    const Endpoint endpoint = Endpoint::current();
+    *started = Threads::instance().start(job, [fn, endpoint](Job& j) {
+        j.connection = connectTo(endpoint, &j.cancel);
+        if (j.connection) {
+            j.reached = true;
+            httpSetTimeout(j.connection, 0.1, &Job::keepWaiting, &j);
+            cupsSetUser(endpoint.user.constData());
+            fn(j);
+            httpClose(j.connection);
+            j.connection = nullptr;
+        }
+        j.finish();
+    });
+    return job;
+}
+
+// The remembered failure ---------------------------------------------------
+
+// Per service: a failure of one says nothing of another.
+std::mutex g_downLock;
+struct Down {
+    Clock::time_point until{};
+    Clock::time_point noted{};
+    bool probing = false;
+};
+std::map<std::string, Down> g_down;
+
+std::string keyOf(const Endpoint& e) { return e.host.toStdString() + ':' + std::to_string(e.port); }
+
+// Asks the service for its default every second while it is taken not to
+// answer; the first answer forgets the failure.
+void probe(const Endpoint& endpoint)
+{
+    const std::string key = keyOf(endpoint);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> l(g_downLock);
+            Down& d = g_down[key];
+            if (g_shutdown || Clock::now() >= d.until || d.until == Clock::time_point{}) {
+                d.probing = false;
+                return;
+            }
+        }
+        bool answered = false;
+        const Clock::time_point asked = Clock::now();
+        auto job = std::make_shared<Job>();
+        job->deadline = Clock::now() + std::chrono::seconds(2);
+        if (http_t* http = connectTo(endpoint, &g_shutdownFlag)) {
+            httpSetTimeout(http, 0.1, &Job::keepWaiting, job.get());
+            ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                         endpoint.user.constData());
+            ipp_t* response = cupsDoRequest(http, request, "/");
+            answered = response != nullptr;
+            ippDelete(response);
+            httpClose(http);
+        }
+        {
+            std::lock_guard<std::mutex> l(g_downLock);
+            // An answer to a question asked before the last failure says
+            // nothing of the service since.
+            Down& d = g_down[key];
+            if (answered && asked >= d.noted) {
+                d = {};
+                return;
+            }
+        }
+        for (int i = 0; i < 10 && !g_shutdown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void noteNoAnswerAt(const Endpoint& endpoint)
+{
+    std::lock_guard<std::mutex> l(g_downLock);
+    Down& d = g_down[keyOf(endpoint)];
+    d.noted = Clock::now();
+    d.until = d.noted + std::chrono::milliseconds(g_rememberedMs.load());
+    if (d.probing || g_shutdown)
+        return;
+    auto job = std::make_shared<Job>();
+    d.probing = Threads::instance().start(job, [endpoint](Job&) { probe(endpoint); });
+}
+
+bool ownerGone(const QPointer<QObject>& owner, bool tracked, bool wasShown)
+{
+    if (!tracked)
+        return false;
+    if (!owner)
+        return true;
+    if (auto* w = qobject_cast<QWidget*>(owner.data()))
+        return wasShown && !w->window()->isVisible();
+    return false;
+}
+
+} // namespace
+
+void setLimitsForTesting(int answerMs, int reachMs, int rememberedMs)
+{
+    g_answerMs = answerMs < 0 ? kAnswerLimitMs : answerMs;
+    g_reachMs = reachMs < 0 ? kReachLimitMs : reachMs;
+    g_rememberedMs = rememberedMs < 0 ? kRememberedMs : rememberedMs;
+    std::lock_guard<std::mutex> l(g_downLock);
+    for (auto& [key, d] : g_down)
+        d.until = {};
+}
+
+int answerLimitMs() { return g_answerMs; }
+int reachLimitMs() { return g_reachMs; }
+
+bool waiting() { return g_waiting; }
+
+void noteNoAnswer() { noteNoAnswerAt(Endpoint::current()); }
+
+bool knownNotToAnswer()
+{
+    const std::string key = keyOf(Endpoint::current());
+    std::lock_guard<std::mutex> l(g_downLock);
+    const auto it = g_down.find(key);
+    return it != g_down.end() && it->second.until != Clock::time_point{} && Clock::now() < it->second.until;
+}
+
+http_t* connectToService(int* cancel) { return connectTo(Endpoint::current(), cancel); }
+
+Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
+{
+    if (g_shutdown || programEnded())
+        return Outcome::Abandoned;
+    if (g_waiting)
+        return Outcome::Busy;
+    if (knownNotToAnswer())
+        return Outcome::NoAnswer;
+    const QPointer<QObject> watched(const_cast<QObject*>(owner));
+    const auto* ownerWidget = qobject_cast<const QWidget*>(owner);
+    const bool wasShown = ownerWidget && ownerWidget->window()->isVisible();
+    bool started = false;
+    const std::shared_ptr<Job> job = startJob(fn, &started);
+    if (!started)
+        return Outcome::Abandoned;
+    g_waiting = true;
+    BusyCursor busy;
+    Outcome outcome = Outcome::Done;
+    {
+        std::unique_lock<std::mutex> l(job->m);
+        for (;;) {
+            // An answer that comes at once costs no yield.
+            if (job->cv.wait_for(l, std::chrono::milliseconds(10), [&] { return job->state == Job::Done; }))
+                break;
+            if (Clock::now() >= job->deadline) {
+                outcome = Outcome::NoAnswer;
+            } else if (g_shutdown || programEnded() || ownerGone(watched, owner != nullptr, wasShown)) {
+                outcome = Outcome::Abandoned;
+            }
+            if (outcome != Outcome::Done) {
+                job->state = Job::GivenUp;
+                job->giveUp();
+                break;
+            }
+            l.unlock();
+            busy.progress();
+            yieldToEventLoop();
+            l.lock();
+        }
+    }
+    g_waiting = false;
+    // Unreached, or given up for want of an answer: remembered.
+    if (outcome == Outcome::NoAnswer || (outcome == Outcome::Done && !job->reached))
+        noteNoAnswer();
+    if (outcome == Outcome::Done && !job->reached)
+        outcome = Outcome::NoAnswer;
+    return outcome;
+}
+
+void runLater(QObject* context, const std::function<void(Call&)>& fn, const std::function<void(Outcome)>& done)
+{
+    // Delivered once, on the window's thread, to a context still there.
+    struct Delivery {
+        QPointer<QObject> context;
+        std::function<void(Outcome)> done;
+        bool delivered = false;
+        void deliver(Outcome o)
+        {
+            if (delivered)
+                return;
+            delivered = true;
+            if (context && !programEnded())
+                done(o);
+        }
+    };
+    auto delivery = std::make_shared<Delivery>();
+    delivery->context = context;
+    delivery->done = done;
+    auto post = [delivery](Outcome o) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [delivery, o] { delivery->deliver(o); }, Qt::QueuedConnection);
+    };
+    if (g_shutdown || programEnded()) {
+        post(Outcome::Abandoned);
+        return;
+    }
+    if (knownNotToAnswer()) {
+        post(Outcome::NoAnswer);
+        return;
+    }
+    const Endpoint endpoint = Endpoint::current();
+    bool started = false;
+    const std::shared_ptr<Job> job = startJob(
+        [fn, post](Call& c) {
+            fn(c);
+            post(static_cast<Job&>(c).stop ? Outcome::NoAnswer : Outcome::Done);
+        },
+        &started);
+    if (!started) {
+        post(Outcome::Abandoned);
+        return;
+    }
+    // Whatever the thread does, the answer is given up at the limit; a
+    // service out of reach is unanswered at once.
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(10);
+    QElapsedTimer clock;
+    clock.start();
+    const int limit = g_answerMs.load();
+    QObject::connect(timer, &QTimer::timeout, timer, [delivery, job, timer, clock, limit, endpoint] {
+        const bool over = clock.elapsed() >= limit;
+        const bool unreached = job->ended && !job->reached;
+        if (delivery->delivered || (job->ended && job->reached)) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (!over && !unreached)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        job->giveUp();
+        noteNoAnswerAt(endpoint);
+        delivery->deliver(Outcome::NoAnswer);
+    });
+    timer->start();
+}
+
+void shutdownWorker()
+{
+    if (g_shutdown.exchange(true))
+        return;
+    if (Threads::made_)
+        Threads::instance().shutdown();
+    handOverWithdrawals();
+}
+
+bool shuttingDown() { return g_shutdown; }
+
+} // namespace tav::printservice

@@ -1,0 +1,652 @@
+#pragma once
+// A go-between for the test's print service: it relays every connection to
+// the service byte for byte, but reads where each request of the program
+// begins and ends, so that a test can hold back or delay chosen requests
+// (only Create-Job, only the printer description's download) while the
+// rest of the service answers as ever. Responses go back as they come.
+//
+// Requests are known by their IPP operation (IPP_OP_*), read from the
+// start of the body, or, for plain HTTP, as kPpdGet (a GET of a ".ppd") and
+// kOtherRequest. Everything runs on threads of its own, so the test's main
+// thread may wait however it likes; every wait is bounded.
+//
+// libcups downloads a queue's description on a connection of its own to
+// the thread's server (cupsServer(), from CUPS_SERVER), not on the one it
+// is given: the program's server must be the proxy for kPpdGet to be seen.
+// A request held back gets no "100 Continue" either, which libcups does
+// not wait for: it sends the body at once.
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <cups/ipp.h> // the operations, IPP_OP_*
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tav::test {
+
+class IppProxy {
+public:
+    // A GET whose path ends in ".ppd": the queue's description.
+    static constexpr int kPpdGet = 0x10000;
+    // Any other request that is not IPP (or IPP too short to name its operation).
+    static constexpr int kOtherRequest = 0x10001;
+
+    IppProxy() = default;
+    IppProxy(const IppProxy&) = delete;
+    IppProxy& operator=(const IppProxy&) = delete;
+    ~IppProxy() { stop(); }
+
+    // Listens on `ownSocket` and relays each connection to `upstreamSocket`;
+    // false (with the reason) where it cannot listen.
+    bool start(const QString& upstreamSocket, const QString& ownSocket, QString* reason)
+    {
+        stop();
+        upstream_ = upstreamSocket.toStdString();
+        own_ = ownSocket.toStdString();
+        sockaddr_un a{};
+        if (own_.size() >= sizeof a.sun_path || upstream_.size() >= sizeof a.sun_path) {
+            *reason = QStringLiteral("socket path too long for a socket address");
+            return false;
+        }
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, own_.c_str(), own_.size() + 1);
+        ::unlink(own_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+            || ::listen(listener_, 64) != 0) {
+            *reason = QStringLiteral("cannot listen on %1: %2").arg(ownSocket, QString::fromLocal8Bit(strerror(errno)));
+            closeFd(listener_);
+            return false;
+        }
+        ending_ = false;
+        acceptor_ = std::thread([this] { acceptLoop(); });
+        return true;
+    }
+
+    // Ends every connection, stops listening and removes the socket file.
+    void stop()
+    {
+        ending_ = true;
+        if (acceptor_.joinable())
+            acceptor_.join();
+        for (Worker& w : workers_)
+            w.thread.join();
+        workers_.clear();
+        if (listener_ >= 0) {
+            closeFd(listener_);
+            ::unlink(own_.c_str());
+        }
+        std::lock_guard<std::mutex> l(m_);
+        held_.clear();
+        dropped_.clear();
+    }
+
+    QString socket() const { return QString::fromStdString(own_); }
+
+    // Requests of `op` are held back from now on: nothing of them, nor
+    // anything after them on their connection, reaches the service until
+    // released. `times` > 0 holds only that many; later ones pass.
+    void hold(int op, int times = -1)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        holds_[op] = times;
+    }
+    // Requests of `op` reach the service `ms` after they arrived.
+    void delay(int op, int ms)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        delays_[op] = ms;
+    }
+    // The held requests of `op` go on to the service, and `op` is held no more.
+    void release(int op)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        holds_.erase(op);
+        for (auto i = held_.begin(); i != held_.end();)
+            i = i->second == op ? held_.erase(i) : std::next(i);
+    }
+    // Every held or delayed request goes on now; no rule remains.
+    void releaseAll()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        holds_.clear();
+        delays_.clear();
+        held_.clear();
+        ++releases_;
+    }
+    // The connections holding a request of `op` are closed, the request
+    // never reaching the service.
+    void dropHeld(int op)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        for (auto i = held_.begin(); i != held_.end();) {
+            if (i->second == op) {
+                dropped_.push_back(i->first);
+                i = held_.erase(i);
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // Requests of `op` that arrived, held or not.
+    int seen(int op) const
+    {
+        std::lock_guard<std::mutex> l(m_);
+        const auto i = seen_.find(op);
+        return i == seen_.end() ? 0 : i->second;
+    }
+    // Requests of `op` held back now.
+    int held(int op) const
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return heldLocked(op);
+    }
+    // Waits up to `timeoutMs` for a request of `op` to be held back.
+    bool waitHeld(int op, int timeoutMs)
+    {
+        std::unique_lock<std::mutex> l(m_);
+        return heldChanged_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return heldLocked(op) > 0; });
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kTickMs = 20;
+    // How long a connection whose program has gone waits for the service's
+    // answer to what was sent on its behalf.
+    static constexpr int kAnswerAfterClientGoneMs = 10000;
+    static constexpr int kConnectMs = 5000;
+    static constexpr size_t kMaxHead = 64 * 1024;
+
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    static void closeFd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    int heldLocked(int op) const
+    {
+        return int(std::count_if(held_.begin(), held_.end(), [op](const auto& h) { return h.second == op; }));
+    }
+
+    void acceptLoop()
+    {
+        int next = 0;
+        while (!ending_) {
+            pollfd p{listener_, POLLIN, 0};
+            ::poll(&p, 1, 50);
+            for (auto i = workers_.begin(); i != workers_.end();) {
+                if (*i->done) {
+                    i->thread.join();
+                    i = workers_.erase(i);
+                } else {
+                    ++i;
+                }
+            }
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            const int id = ++next;
+            workers_.push_back({std::thread([this, id, client, done] {
+                                    Connection c(*this, id, client);
+                                    c.run();
+                                    *done = true;
+                                }),
+                                done});
+        }
+    }
+
+    // One program's connection and the service's connection made for it.
+    class Connection {
+    public:
+        Connection(IppProxy& proxy, int id, int client) : p_(proxy), id_(id), client_(client) {}
+        ~Connection()
+        {
+            closeFd(client_);
+            closeFd(upstream_);
+            std::lock_guard<std::mutex> l(p_.m_);
+            p_.held_.erase(id_);
+            p_.dropped_.erase(std::remove(p_.dropped_.begin(), p_.dropped_.end(), id_), p_.dropped_.end());
+            p_.heldChanged_.notify_all();
+        }
+
+        void run()
+        {
+            if (!connectUpstream())
+                return;
+            while (!p_.ending_) {
+                if (!checkRules())
+                    return;
+                if (client_ < 0 && !clientGone())
+                    return;
+                advance();
+                if (!flushUpstream())
+                    return;
+                flushClient();
+                pollfd f[2];
+                int n = 0;
+                int ci = -1, ui = -1;
+                if (client_ >= 0) {
+                    ci = n;
+                    f[n++] = {client_, short(POLLIN | (toClient_.empty() ? 0 : POLLOUT)), 0};
+                }
+                if (upstream_ >= 0) {
+                    ui = n;
+                    f[n++] = {upstream_, short(POLLIN | (sendable() > 0 ? POLLOUT : 0)), 0};
+                }
+                ::poll(f, nfds_t(n), kTickMs);
+                if (ci >= 0 && (f[ci].revents & (POLLIN | POLLHUP | POLLERR)))
+                    readClient();
+                if (ui >= 0 && (f[ui].revents & (POLLIN | POLLHUP | POLLERR)) && !readUpstream()) {
+                    // A request held back, none of it sent, goes to the
+                    // service (restarted, say) on a new connection once let go.
+                    if (decision_ != Decision::Undecided && decision_ != Decision::Pass && sent_ == start_
+                        && (!awaiting_ || answered_))
+                        continue;
+                    // Otherwise what the service said still reaches the
+                    // program, then the program's end closes too.
+                    flushClient(true);
+                    return;
+                }
+            }
+        }
+
+    private:
+        enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Raw };
+        enum class Decision { Undecided, Pass, Held, Delayed };
+        static constexpr int kUnnamed = -1; // an IPP request whose operation has yet to come
+
+        bool connectUpstream()
+        {
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::memcpy(a.sun_path, p_.upstream_.c_str(), p_.upstream_.size() + 1);
+            const auto give = Clock::now() + std::chrono::milliseconds(kConnectMs);
+            while (!p_.ending_ && Clock::now() < give) {
+                upstream_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                if (::connect(upstream_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+                    return true;
+                const int error = errno;
+                closeFd(upstream_);
+                // A full backlog: the service is busy or stopped; try again.
+                // A service that is not there fails the program's connection at once.
+                if (error != EAGAIN)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+            }
+            return false;
+        }
+
+        // The rules' word on this connection's request; false when it is to close.
+        bool checkRules()
+        {
+            std::lock_guard<std::mutex> l(p_.m_);
+            if (std::find(p_.dropped_.begin(), p_.dropped_.end(), id_) != p_.dropped_.end())
+                return false;
+            if (decision_ == Decision::Held && !p_.held_.count(id_))
+                decision_ = Decision::Pass;
+            if (decision_ == Decision::Delayed && (Clock::now() >= until_ || p_.releases_ != releases_))
+                decision_ = Decision::Pass;
+            return true;
+        }
+
+        // The program has closed its end: what it sent goes on (a held or
+        // delayed request when its time comes), then the service's answer is
+        // awaited for a while. False when the connection is to close.
+        bool clientGone()
+        {
+            if (decision_ == Decision::Held || decision_ == Decision::Delayed)
+                return true;
+            // An unfinished request goes as far as it came.
+            phase_ = Phase::Raw;
+            gate_ = received_;
+            if (sendable() > 0)
+                return true;
+            const auto now = Clock::now();
+            if (!awaiting_)
+                return false;
+            const auto since = std::max(lastSent_, goneAt_);
+            if (now - since > std::chrono::milliseconds(kAnswerAfterClientGoneMs))
+                return false;
+            return !(answered_ && now - lastHeard_ > std::chrono::milliseconds(200));
+        }
+
+        // Bytes of the program's that may go to the service now.
+        size_t sendable() const { return size_t(std::min<long long>(gate_, received_) - sent_); }
+
+        void readClient()
+        {
+            char buf[65536];
+            for (;;) {
+                const ssize_t n = ::recv(client_, buf, sizeof buf, 0);
+                if (n > 0) {
+                    in_.append(buf, size_t(n));
+                    received_ += n;
+                    continue;
+                }
+                if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    loseClient();
+                return;
+            }
+        }
+
+        void loseClient()
+        {
+            closeFd(client_);
+            toClient_.clear();
+            goneAt_ = Clock::now();
+        }
+
+        // False once the service has closed its end.
+        bool readUpstream()
+        {
+            char buf[65536];
+            for (;;) {
+                const ssize_t n = ::recv(upstream_, buf, sizeof buf, 0);
+                if (n > 0) {
+                    if (client_ >= 0)
+                        toClient_.append(buf, size_t(n));
+                    heard(buf, size_t(n));
+                    continue;
+                }
+                if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    closeFd(upstream_);
+                    return false;
+                }
+                return true;
+            }
+        }
+
+        // Whether the service has begun its answer to what was last sent,
+        // past any interim "100 Continue".
+        void heard(const char* data, size_t n)
+        {
+            lastHeard_ = Clock::now();
+            if (!awaiting_ || answered_)
+                return;
+            answer_.append(data, std::min(n, size_t(1024)));
+            for (;;) {
+                if (answer_.size() < 12)
+                    return;
+                if (answer_.compare(0, 7, "HTTP/1.") != 0 || answer_[9] != '1') {
+                    answered_ = true;
+                    return;
+                }
+                const size_t end = answer_.find("\r\n\r\n");
+                if (end == std::string::npos)
+                    return;
+                answer_.erase(0, end + 4);
+            }
+        }
+
+        // False when the service cannot be reached again.
+        bool flushUpstream()
+        {
+            if (upstream_ < 0 && sendable() > 0 && !connectUpstream())
+                return false;
+            while (upstream_ >= 0 && sendable() > 0) {
+                const ssize_t n = ::send(upstream_, in_.data(), sendable(), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                in_.erase(0, size_t(n));
+                sent_ += n;
+                lastSent_ = Clock::now();
+                awaiting_ = true;
+                answered_ = false;
+                answer_.clear();
+            }
+            return true;
+        }
+
+        // Everything pending goes to the program; `finally` waits a little for it.
+        void flushClient(bool finally = false)
+        {
+            const auto give = Clock::now() + std::chrono::milliseconds(finally ? 1000 : 0);
+            while (client_ >= 0 && !toClient_.empty()) {
+                const ssize_t n = ::send(client_, toClient_.data(), toClient_.size(), MSG_NOSIGNAL);
+                if (n > 0) {
+                    toClient_.erase(0, size_t(n));
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                    loseClient();
+                    return;
+                }
+                if (!finally || Clock::now() > give || p_.ending_)
+                    return;
+                pollfd f{client_, POLLOUT, 0};
+                ::poll(&f, 1, kTickMs);
+            }
+        }
+
+        // Where `what` is in what the program sent, from `from` on (absolute
+        // positions); -1 if not yet.
+        long long find(const char* what, long long from) const
+        {
+            const size_t i = in_.find(what, size_t(from - sent_));
+            return i == std::string::npos ? -1 : (long long)i + sent_;
+        }
+        std::string text(long long from, long long to) const
+        {
+            return in_.substr(size_t(from - sent_), size_t(to - from));
+        }
+
+        // Reads the program's requests as far as they have come and as far
+        // as the rules let them go; the gate follows a request that passes.
+        void advance()
+        {
+            while (phase_ != Phase::Raw) {
+                if (!inRequest_) {
+                    start_ = pos_;
+                    if (!parseHead())
+                        return;
+                }
+                parseBody();
+                if (decision_ == Decision::Undecided && !classify())
+                    return;
+                if (decision_ != Decision::Pass)
+                    return;
+                gate_ = pos_;
+                if (phase_ != Phase::Head)
+                    return; // the rest of its body has yet to come
+                inRequest_ = false;
+                decision_ = Decision::Undecided;
+                if (pos_ == received_)
+                    return;
+            }
+        }
+
+        bool parseHead()
+        {
+            const long long end = find("\r\n\r\n", start_);
+            if (end < 0) {
+                // Not HTTP as this reader knows it: relay it as it is.
+                if (received_ - start_ > (long long)kMaxHead) {
+                    phase_ = Phase::Raw;
+                    gate_ = received_;
+                }
+                return false;
+            }
+            std::string head = text(start_, end + 2);
+            std::string lower = head;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            const size_t sp = head.find(' ');
+            const size_t sp2 = head.find(' ', sp + 1);
+            const std::string method = head.substr(0, sp);
+            std::string path = sp == std::string::npos ? std::string() : head.substr(sp + 1, sp2 - sp - 1);
+            path = path.substr(0, path.find('?'));
+            const std::string type = field(lower, "content-type");
+            const std::string length = field(lower, "content-length");
+            const bool chunked = field(lower, "transfer-encoding").find("chunked") != std::string::npos;
+            const bool ipp = method == "POST" && type.rfind("application/ipp", 0) == 0;
+            left_ = chunked || length.empty() ? 0 : std::max(0LL, std::strtoll(length.c_str(), nullptr, 10));
+            prefix_.clear();
+            op_ = ipp ? kUnnamed : method == "GET" && path.size() > 4 && path.compare(path.size() - 4, 4, ".ppd") == 0
+                                  ? kPpdGet
+                                  : kOtherRequest;
+            pos_ = end + 4;
+            inRequest_ = true;
+            phase_ = chunked ? Phase::ChunkSize : left_ > 0 ? Phase::Body : Phase::Head;
+            return true;
+        }
+
+        // A header's value, from the request's head in lower case.
+        static std::string field(const std::string& head, const std::string& name)
+        {
+            const size_t i = head.find("\r\n" + name + ":");
+            if (i == std::string::npos)
+                return {};
+            const size_t from = head.find_first_not_of(" \t", i + name.size() + 3);
+            return from == std::string::npos ? std::string() : head.substr(from, head.find("\r\n", from) - from);
+        }
+
+        // Walks the current request's body over what has come, keeping its
+        // first bytes (the IPP header), to its end.
+        void parseBody()
+        {
+            for (;;) {
+                switch (phase_) {
+                case Phase::Head:
+                case Phase::Raw:
+                    return;
+                case Phase::Body:
+                case Phase::ChunkData: {
+                    const long long n = std::min(left_, received_ - pos_);
+                    if (n <= 0)
+                        return;
+                    if (prefix_.size() < 4)
+                        prefix_ += text(pos_, pos_ + std::min<long long>(n, 4 - (long long)prefix_.size()));
+                    pos_ += n;
+                    left_ -= n;
+                    if (left_ == 0)
+                        phase_ = phase_ == Phase::Body ? Phase::Head : Phase::ChunkEnd;
+                    break;
+                }
+                case Phase::ChunkSize: {
+                    const long long eol = find("\r\n", pos_);
+                    if (eol < 0)
+                        return;
+                    left_ = std::strtoll(text(pos_, eol).c_str(), nullptr, 16);
+                    pos_ = eol + 2;
+                    phase_ = left_ > 0 ? Phase::ChunkData : Phase::Trailer;
+                    break;
+                }
+                case Phase::ChunkEnd:
+                    if (received_ - pos_ < 2)
+                        return;
+                    pos_ += 2;
+                    phase_ = Phase::ChunkSize;
+                    break;
+                case Phase::Trailer: {
+                    const long long eol = find("\r\n", pos_);
+                    if (eol < 0)
+                        return;
+                    if (eol == pos_)
+                        phase_ = Phase::Head;
+                    pos_ = eol + 2;
+                    break;
+                }
+                }
+            }
+        }
+
+        // Names the request and takes the rules' decision on it; false
+        // while too little of it has come to name it.
+        bool classify()
+        {
+            if (op_ == kUnnamed) {
+                if (prefix_.size() >= 4)
+                    op_ = (int((unsigned char)prefix_[2]) << 8) | int((unsigned char)prefix_[3]);
+                else if (phase_ == Phase::Head)
+                    op_ = kOtherRequest;
+                else
+                    return false;
+            }
+            std::lock_guard<std::mutex> l(p_.m_);
+            ++p_.seen_[op_];
+            decision_ = Decision::Pass;
+            const auto h = p_.holds_.find(op_);
+            if (h != p_.holds_.end() && h->second != 0) {
+                if (h->second > 0)
+                    --h->second;
+                p_.held_[id_] = op_;
+                decision_ = Decision::Held;
+                p_.heldChanged_.notify_all();
+                return true;
+            }
+            const auto d = p_.delays_.find(op_);
+            if (d != p_.delays_.end() && d->second > 0) {
+                until_ = Clock::now() + std::chrono::milliseconds(d->second);
+                releases_ = p_.releases_;
+                decision_ = Decision::Delayed;
+            }
+            return true;
+        }
+
+        IppProxy& p_;
+        const int id_;
+        int client_ = -1;
+        int upstream_ = -1;
+        // What the program sent and the service has yet to get, from
+        // absolute position `sent_`; `received_` is its end.
+        std::string in_;
+        long long sent_ = 0, received_ = 0;
+        long long gate_ = 0;  // bytes before it may go on
+        long long start_ = 0; // the current request's first byte
+        long long pos_ = 0;   // the first byte of it not yet read
+        Phase phase_ = Phase::Head;
+        bool inRequest_ = false; // its head read, its end not yet
+        Decision decision_ = Decision::Undecided;
+        std::string prefix_; // the body's first bytes: IPP's version and operation
+        long long left_ = 0;
+        int op_ = kUnnamed;
+        Clock::time_point until_{};
+        unsigned releases_ = 0;
+        std::string toClient_;
+        // Whether what was last sent has had its answer begun.
+        bool awaiting_ = false, answered_ = false;
+        std::string answer_;
+        Clock::time_point lastSent_{}, lastHeard_{}, goneAt_{};
+    };
+
+    std::string upstream_, own_;
+    int listener_ = -1;
+    std::atomic<bool> ending_{false};
+    std::thread acceptor_;
+    std::list<Worker> workers_; // the acceptor's alone while it runs
+
+    mutable std::mutex m_;
+    std::condition_variable heldChanged_;
+    std::map<int, int> holds_;  // op -> how many more to hold (-1: all)
+    std::map<int, int> delays_; // op -> ms
+    std::map<int, int> seen_;
+    std::map<int, int> held_;   // connection -> the op of its held request
+    std::vector<int> dropped_;  // connections to close
+    unsigned releases_ = 0;
+};
+
+} // namespace tav::test

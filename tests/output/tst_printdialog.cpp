@@ -1,0 +1,1079 @@
+// The program's own print dialog: filled from answers that come later or
+// never, live while it waits, and what it chooses as a print's choice.
+
+#include "output/printdialog.h"
+
+#include "testmain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+// What outputkit.h and services.h take in, before the renaming below.
+#include "platform/busy.h"
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPair>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+#include "outputkit.h"
+
+using namespace tav;
+using printservice::Description;
+using printservice::Media;
+using printservice::Property;
+using printservice::Queue;
+using printservice::Survey;
+using tav::test::OutputFixture;
+
+namespace {
+
+enum class When { Now, Later, Never };
+
+// The print service as scripted: each answer comes at once, after a moment,
+// or only when the test releases it. As with the service's own calls,
+// nothing reaches a context that is gone.
+class FakeSource : public PrintDialogSource {
+public:
+    static constexpr int kLaterMs = 60;
+    Survey surveyAnswer;
+    When surveyWhen = When::Now;
+    QMap<QString, Description> descriptions; // by queue, as asked; a queue not here does not answer
+    QMap<QString, When> describeWhen;        // Now unless listed
+    int surveys = 0;
+    QStringList asked;  // the queues described, in order
+    int delivered = 0;  // answers that reached a live context
+
+    void survey(QObject* context, std::function<void(const Survey&)> done) override
+    {
+        ++surveys;
+        send(context, surveyWhen, QStringLiteral("survey"), [done, s = surveyAnswer] { done(s); });
+    }
+    void describe(QObject* context, const QString& queue, std::function<void(const Description&)> done) override
+    {
+        asked << queue;
+        Description d = descriptions.value(queue);
+        if (!descriptions.contains(queue)) {
+            d.answered = false;
+            d.error = QStringLiteral("no answer");
+        }
+        d.queue = queue;
+        send(context, describeWhen.value(queue, When::Now), queue, [done, d] { done(d); });
+    }
+    // Lets the held answers for `what` (the survey or a queue; all when
+    // empty) arrive, oldest first.
+    void release(const QString& what = QString())
+    {
+        const auto held = held_;
+        held_.clear();
+        for (const auto& [name, answer] : held) {
+            if (what.isEmpty() || name == what)
+                answer();
+            else
+                held_.append({name, answer});
+        }
+    }
+    qsizetype held() const { return held_.size(); }
+    // Late answers not come yet, whether or not they reach anything.
+    int coming() const { return coming_; }
+
+private:
+    void send(QObject* context, When when, const QString& what, std::function<void()> answer)
+    {
+        const QPointer<QObject> guard(context);
+        auto deliver = [this, guard, answer] {
+            if (!guard)
+                return;
+            ++delivered;
+            answer();
+        };
+        switch (when) {
+        case When::Now: deliver(); break;
+        case When::Later:
+            ++coming_;
+            QTimer::singleShot(kLaterMs, &anchor_, [this, deliver] {
+                --coming_;
+                deliver();
+            });
+            break;
+        case When::Never: held_.append({what, deliver}); break;
+        }
+    }
+    QList<QPair<QString, std::function<void()>>> held_;
+    int coming_ = 0;
+    QObject anchor_; // a late answer goes with the source
+};
+
+Queue queue(const QString& name, const QString& info, const QString& location,
+            Queue::State state = Queue::State::Idle, bool accepting = true)
+{
+    Queue q;
+    q.name = name;
+    q.info = info;
+    q.location = location;
+    q.state = state;
+    q.accepting = accepting;
+    return q;
+}
+
+Survey twoPrinters()
+{
+    Survey s;
+    s.answered = true;
+    s.queues = {queue(QStringLiteral("office"), QStringLiteral("Office laser"), QStringLiteral("Room 12")),
+                queue(QStringLiteral("lab"), QString(), QStringLiteral("Lab"), Queue::State::Printing)};
+    s.defaultQueue = QStringLiteral("office");
+    return s;
+}
+
+Media media(const char* name, const char* label)
+{
+    Media m;
+    m.name = name;
+    m.label = QString::fromLatin1(label);
+    return m;
+}
+
+Property driverOption(const QByteArray& keyword, const char* label, QList<QByteArray> choices, const char* current)
+{
+    Property p;
+    p.keyword = keyword;
+    p.label = QString::fromLatin1(label);
+    for (const QByteArray& c : choices)
+        p.choices.append({c, QString::fromLatin1(c).toUpper()});
+    p.current = current;
+    return p;
+}
+
+// A colour printer with two-sided printing and two driver options.
+Description officeDescription()
+{
+    Description d;
+    d.answered = true;
+    d.media = {media("iso_a4_210x297mm", "A4"), media("na_letter_8.5x11in", "Letter"),
+               media("iso_a5_148x210mm", "A5")};
+    d.defaultMedia = "iso_a4_210x297mm";
+    d.colourCapable = true;
+    d.colour = true;
+    d.sides = {QStringLiteral("one-sided"), QStringLiteral("two-sided-long-edge"),
+               QStringLiteral("two-sided-short-edge")};
+    d.sidesDefault = QStringLiteral("one-sided");
+    d.properties = {driverOption("Resolution", "Output Resolution", {"300dpi", "600dpi"}, "300dpi"),
+                    driverOption("MediaType", "Media Type", {"plain", "photo"}, "plain"),
+                    driverOption("Quality", "Print Quality", {"draft", "normal"}, "")}; // no default given
+    return d;
+}
+
+// A grey, one-sided printer with letter paper and no driver options.
+Description labDescription()
+{
+    Description d;
+    d.answered = true;
+    d.media = {media("na_legal_8.5x14in", "Legal"), media("na_letter_8.5x11in", "Letter")};
+    d.defaultMedia = "na_letter_8.5x11in";
+    d.sides = {QStringLiteral("one-sided")};
+    d.sidesDefault = QStringLiteral("one-sided");
+    return d;
+}
+
+// Both printers answering at once.
+void answerAll(FakeSource& s)
+{
+    s.surveyAnswer = twoPrinters();
+    s.descriptions.insert(QStringLiteral("office"), officeDescription());
+    s.descriptions.insert(QStringLiteral("lab"), labDescription());
+}
+
+template <class T>
+T* part(QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("the dialog has no %s", name);
+    return w;
+}
+
+void choose(QComboBox* box, const QVariant& data)
+{
+    const int at = box->findData(data);
+    QVERIFY2(at >= 0, qPrintable(box->objectName() + QStringLiteral(": no ") + data.toString()));
+    box->setCurrentIndex(at);
+}
+
+void chooseFileEntry(QWidget* d)
+{
+    auto* printer = part<QComboBox>(d, "printer");
+    printer->setCurrentIndex(printer->findText(PrintDialog::fileEntryText()));
+}
+
+// Types a number into a spin box as a user would; it counts once Print is
+// pressed or the box is left.
+void typeNumber(QSpinBox* box, int n)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::number(n));
+}
+
+QString shownOptions(const printservice::OptionList& options)
+{
+    QStringList out;
+    for (const auto& [name, value] : options)
+        out << QString::fromLatin1(name + '=' + value);
+    return out.join(QLatin1Char(' '));
+}
+
+QString shownChoice(const std::optional<PrintChoice>& c)
+{
+    if (!c)
+        return QStringLiteral("(cancelled)");
+    return QStringLiteral("queue '%1' file '%2' media '%3' copies %4%5 pages %6-%7 sides '%8' colour %9 options [%10]")
+        .arg(c->queue, c->file, QString::fromLatin1(c->media))
+        .arg(c->copies)
+        .arg(c->collate ? QString() : QStringLiteral(" uncollated"))
+        .arg(c->fromPage)
+        .arg(c->toPage)
+        .arg(c->sides)
+        .arg(c->colour == PrintChoice::Colour::Printer ? QStringLiteral("printer")
+             : c->colour == PrintChoice::Colour::Colour ? QStringLiteral("colour")
+                                                        : QStringLiteral("grey"))
+        .arg(shownOptions(c->options));
+}
+
+PrintChoice officeDefaults()
+{
+    PrintChoice c;
+    c.queue = QStringLiteral("office");
+    c.media = "iso_a4_210x297mm";
+    c.sides = QStringLiteral("one-sided");
+    c.colour = PrintChoice::Colour::Colour;
+    return c;
+}
+
+// Answers a modal box named `name` from inside its loop: `act` sees it and
+// answers it. A box still open after a second is cancelled, and so is any
+// other modal box, so that no test waits for a person.
+class ModalAnswer : public QObject {
+public:
+    ModalAnswer(const QString& name, std::function<void(QDialog*)> act) : name_(name), act_(std::move(act))
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { poke(); });
+        timer_.start(10);
+    }
+    int answered = 0;
+
+private:
+    void poke()
+    {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->objectName() != name_ || ++tries_ > 100 || !act_) {
+            box->reject();
+            return;
+        }
+        ++answered;
+        const auto act = std::move(act_);
+        act_ = {};
+        act(box);
+    }
+    QString name_;
+    std::function<void(QDialog*)> act_;
+    QTimer timer_;
+    int tries_ = 0;
+};
+
+// The key goes where the user's would: to the focused control.
+void pressKey(QDialog* d, Qt::Key key)
+{
+    QWidget* target = d->focusWidget() ? d->focusWidget() : d;
+    QTest::keyClick(target, key);
+}
+
+// Opens Properties, `set` chooses in it, and OK or Cancel closes it.
+void throughProperties(QDialog* d, std::function<void(QDialog*)> set, bool ok)
+{
+    ModalAnswer answer(QStringLiteral("PrintProperties"), [&](QDialog* box) {
+        set(box);
+        part<QPushButton>(box, ok ? "ok" : "cancel")->click();
+    });
+    part<QPushButton>(d, "properties")->click();
+    QCOMPARE(answer.answered, 1);
+}
+
+using Steps = std::function<void(QDialog*)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+Q_DECLARE_METATYPE(std::optional<tav::PrintChoice>)
+Q_DECLARE_METATYPE(When)
+Q_DECLARE_METATYPE(tav::printservice::Queue)
+
+class TestPrintDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { test::failOnQtWarnings(); }
+    void entryText_data();
+    void entryText();
+    void opensOn_data();
+    void opensOn();
+    void titleAndSetUp_data();
+    void titleAndSetUp();
+    void fieldsReachTheChoice_data();
+    void fieldsReachTheChoice();
+    void savedOptionsComeBack_data();
+    void savedOptionsComeBack();
+    void propertiesKeptOnlyByOk();
+    void pageRangeStaysInOrder_data();
+    void pageRangeStaysInOrder();
+    void fileNeedsAName();
+    void keysPrintAndCancel_data();
+    void keysPrintAndCancel();
+    void cancelWhileWaiting_data();
+    void cancelWhileWaiting();
+    void answersAfterClosingChangeNothing();
+    void queueNotAnsweringIsMarked();
+    void answerForAQueueLeftIsIgnored();
+    void tabOrder_data();
+    void tabOrder();
+    void fitsTheScreen_data();
+    void fitsTheScreen();
+};
+
+void TestPrintDialog::entryText_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<Queue>("queue");
+    QTest::addColumn<bool>("answering");
+    QTest::addColumn<QString>("text");
+    const QString dash = QStringLiteral(" \u2014 ");
+    QTest::newRow("idle, info and location")
+        << "office" << queue(QStringLiteral("office"), QStringLiteral("Office laser"), QStringLiteral("Room 12"))
+        << true << "office (idle)" + dash + "Office laser, Room 12";
+    QTest::newRow("printing, location alone")
+        << "lab" << queue(QStringLiteral("lab"), QString(), QStringLiteral("Lab"), Queue::State::Printing) << true
+        << "lab (printing)" + dash + "Lab";
+    QTest::newRow("paused, refusing jobs, nothing said")
+        << "old" << queue(QStringLiteral("old"), QString(), QString(), Queue::State::Paused, false) << true
+        << "old (paused, not accepting jobs)";
+    QTest::newRow("an instance") << "office/draft" << queue(QStringLiteral("office"), QString(), QString()) << true
+                                 << "office/draft (idle)";
+    QTest::newRow("not answering")
+        << "office" << queue(QStringLiteral("office"), QStringLiteral("Office laser"), QString()) << false
+        << "office (not answering)" + dash + "Office laser";
+}
+
+void TestPrintDialog::entryText()
+{
+    QFETCH(QString, asked);
+    QFETCH(Queue, queue);
+    QFETCH(bool, answering);
+    QFETCH(QString, text);
+    QCOMPARE(queueEntryText(asked, queue, answering), text);
+}
+
+void TestPrintDialog::opensOn_data()
+{
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("defaultQueue");
+    QTest::addColumn<int>("queues");    // of twoPrinters(), from the first
+    QTest::addColumn<bool>("answered"); // the survey
+    QTest::addColumn<bool>("typedFirst"); // a file name typed before the survey answered
+    QTest::addColumn<QString>("selected"); // the entry's data; empty: the file entry
+    QTest::addColumn<QString>("status");   // part of it
+
+    QTest::newRow("the requested queue") << "lab" << "office" << 2 << true << false << "lab" << "";
+    QTest::newRow("its instance kept") << "lab/draft" << "office" << 2 << true << false << "lab/draft" << "";
+    QTest::newRow("none requested: the default") << "" << "office" << 2 << true << false << "office" << "";
+    QTest::newRow("the default's instance") << "" << "lab/wide" << 2 << true << false << "lab/wide" << "";
+    QTest::newRow("requested one gone: the default") << "gone" << "lab" << 2 << true << false << "lab" << "";
+    QTest::newRow("no default: the first") << "gone" << "" << 2 << true << false << "office" << "";
+    QTest::newRow("default not listed: the first") << "" << "gone" << 2 << true << false << "office" << "";
+    QTest::newRow("no queues") << "office" << "" << 0 << true << false << "" << "No printer";
+    QTest::newRow("no answer") << "office" << "" << 0 << false << false << "" << "does not answer";
+    QTest::newRow("a file named meanwhile") << "" << "office" << 2 << true << true << "" << "";
+}
+
+void TestPrintDialog::opensOn()
+{
+    QFETCH(QString, requested);
+    QFETCH(QString, defaultQueue);
+    QFETCH(int, queues);
+    QFETCH(bool, answered);
+    QFETCH(bool, typedFirst);
+    QFETCH(QString, selected);
+    QFETCH(QString, status);
+
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    source.surveyAnswer.answered = answered;
+    source.surveyAnswer.queues = source.surveyAnswer.queues.mid(0, queues);
+    source.surveyAnswer.defaultQueue = defaultQueue;
+    for (const char* instance : {"lab/draft", "lab/wide"})
+        source.descriptions.insert(QString::fromLatin1(instance), labDescription());
+    source.surveyWhen = When::Never;
+    PrintDialogRequest request;
+    request.queue = requested;
+    request.proposedFile = QStringLiteral("/home/me/Report.pdf");
+    PrintDialog d(nullptr, request, source);
+    d.show();
+
+    // At once: the file entry alone, the service being asked.
+    auto* printer = part<QComboBox>(&d, "printer");
+    QCOMPARE(printer->count(), 1);
+    QCOMPARE(printer->itemText(0), PrintDialog::fileEntryText());
+    QVERIFY(part<QLabel>(&d, "status")->text().contains(QLatin1String("Asking")));
+    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), QStringLiteral("/home/me/Report.pdf"));
+    if (typedFirst)
+        test::type(part<QLineEdit>(&d, "fileName"), QStringLiteral("/home/me/Mine.pdf"));
+
+    source.release();
+    QCOMPARE(printer->count(), queues + 1);
+    QCOMPARE(printer->itemText(printer->count() - 1), PrintDialog::fileEntryText());
+    QCOMPARE(printer->currentData().toString(), selected);
+    QVERIFY2(part<QLabel>(&d, "status")->text().contains(status), qPrintable(part<QLabel>(&d, "status")->text()));
+    QCOMPARE(part<QLineEdit>(&d, "fileName")->isEnabled(), selected.isEmpty());
+    QCOMPARE(source.asked, selected.isEmpty() ? QStringList() : QStringList{selected});
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->queue, selected);
+    QCOMPARE(d.choice()->file.isEmpty(), !selected.isEmpty());
+}
+
+void TestPrintDialog::titleAndSetUp_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("shownTitle");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("pages"); // offered
+    QTest::newRow("untitled") << "" << 0 << "Print" << "Print" << true;
+    QTest::newRow("titled, no selection") << "Print the table" << 4 << "Print the table" << "Print" << true;
+    // Setting up the printer for a table keeps its pages: the table's
+    // prints follow them.
+    QTest::newRow("printer set-up") << "" << 64 << "Print Setup" << "OK" << true;
+    QTest::newRow("titled printer set-up") << "Printer" << 64 << "Printer" << "OK" << true;
+}
+
+void TestPrintDialog::titleAndSetUp()
+{
+    QFETCH(QString, title);
+    QFETCH(int, flags);
+    QFETCH(QString, shownTitle);
+    QFETCH(QString, button);
+    QFETCH(bool, pages);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    PrintDialogRequest request;
+    request.title = title;
+    request.flags = flags;
+    request.lastPage = 9;
+    PrintDialog d(nullptr, request, source);
+    d.show();
+    QCOMPARE(d.windowTitle(), shownTitle);
+    QCOMPARE(part<QPushButton>(&d, "print")->text(), button);
+    QCOMPARE(part<QRadioButton>(&d, "pagesRange")->isVisible(), pages);
+    part<QRadioButton>(&d, "pagesRange")->setChecked(true);
+    part<QSpinBox>(&d, "fromPage")->setValue(3);
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->fromPage, pages ? 3 : 0);
+    QCOMPARE(d.choice()->toPage, pages ? 9 : 0);
+}
+
+void TestPrintDialog::fieldsReachTheChoice_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<std::optional<PrintChoice>>("expected");
+
+    QTest::newRow("as it opens") << Steps([](QDialog*) {}) << std::optional(officeDefaults());
+
+    PrintChoice c = officeDefaults();
+    c.copies = 3;
+    c.collate = false;
+    QTest::newRow("three copies, not collated") << Steps([](QDialog* d) {
+        typeNumber(part<QSpinBox>(d, "copies"), 3);
+        QVERIFY(part<QCheckBox>(d, "collate")->isEnabled());
+        part<QCheckBox>(d, "collate")->click();
+    }) << std::optional(c);
+
+    c = officeDefaults();
+    c.fromPage = 2;
+    c.toPage = 4;
+    QTest::newRow("pages 2 to 4") << Steps([](QDialog* d) {
+        part<QRadioButton>(d, "pagesRange")->click();
+        typeNumber(part<QSpinBox>(d, "toPage"), 4);
+        typeNumber(part<QSpinBox>(d, "fromPage"), 2);
+    }) << std::optional(c);
+
+    QTest::newRow("a range chosen, then all pages") << Steps([](QDialog* d) {
+        part<QRadioButton>(d, "pagesRange")->click();
+        typeNumber(part<QSpinBox>(d, "toPage"), 4);
+        part<QRadioButton>(d, "pagesAll")->click();
+    }) << std::optional(officeDefaults());
+
+    c = officeDefaults();
+    c.media = "na_letter_8.5x11in";
+    QTest::newRow("letter") << Steps([](QDialog* d) {
+        choose(part<QComboBox>(d, "paper"), QStringLiteral("na_letter_8.5x11in"));
+    }) << std::optional(c);
+
+    c = officeDefaults();
+    c.sides = QStringLiteral("two-sided-short-edge");
+    QTest::newRow("two-sided, short edge") << Steps([](QDialog* d) {
+        choose(part<QComboBox>(d, "sides"), QStringLiteral("two-sided-short-edge"));
+    }) << std::optional(c);
+
+    c = officeDefaults();
+    c.colour = PrintChoice::Colour::Grey;
+    QTest::newRow("grey") << Steps([](QDialog* d) {
+        part<QComboBox>(d, "colour")->setCurrentIndex(part<QComboBox>(d, "colour")->findText(QStringLiteral("Grey")));
+    }) << std::optional(c);
+
+    c = officeDefaults();
+    c.options = {{"Resolution", "600dpi"}};
+    QTest::newRow("a driver's option") << Steps([](QDialog* d) {
+        throughProperties(d, [](QDialog* box) { choose(part<QComboBox>(box, "Resolution"), QStringLiteral("600dpi")); },
+                          true);
+    }) << std::optional(c);
+
+    QTest::newRow("Properties left as they opened") << Steps([](QDialog* d) {
+        throughProperties(d, [](QDialog*) {}, true);
+    }) << std::optional(officeDefaults());
+
+    // The fields the lab's printer lacks are left to it.
+    c = PrintChoice();
+    c.queue = QStringLiteral("lab");
+    c.media = "na_legal_8.5x14in";
+    QTest::newRow("the other printer, grey and one-sided") << Steps([](QDialog* d) {
+        choose(part<QComboBox>(d, "printer"), QStringLiteral("lab"));
+        QVERIFY(!part<QComboBox>(d, "sides")->isEnabled());
+        QVERIFY(!part<QComboBox>(d, "colour")->isEnabled());
+        QVERIFY(!part<QPushButton>(d, "properties")->isEnabled());
+        QCOMPARE(part<QComboBox>(d, "paper")->currentText(), QStringLiteral("Letter"));
+        choose(part<QComboBox>(d, "paper"), QStringLiteral("na_legal_8.5x14in"));
+    }) << std::optional(c);
+
+    c = PrintChoice();
+    c.file = QStringLiteral("/home/me/out.pdf");
+    c.media = "iso_a5_148x210mm";
+    c.copies = 2;
+    QTest::newRow("a PDF file") << Steps([](QDialog* d) {
+        choose(part<QComboBox>(d, "sides"), QStringLiteral("two-sided-long-edge"));
+        chooseFileEntry(d);
+        QVERIFY(part<QLineEdit>(d, "fileName")->isEnabled());
+        QCOMPARE(part<QComboBox>(d, "paper")->itemData(0).toString(), QStringLiteral("iso_a4_210x297mm"));
+        choose(part<QComboBox>(d, "paper"), QStringLiteral("iso_a5_148x210mm"));
+        test::type(part<QLineEdit>(d, "fileName"), QStringLiteral("/home/me/out.pdf"));
+        typeNumber(part<QSpinBox>(d, "copies"), 2);
+    }) << std::optional(c);
+
+    c = officeDefaults();
+    c.sides = QStringLiteral("two-sided-long-edge");
+    QTest::newRow("the file entry, then the printer again") << Steps([](QDialog* d) {
+        chooseFileEntry(d);
+        choose(part<QComboBox>(d, "printer"), QStringLiteral("office"));
+        QVERIFY(!part<QLineEdit>(d, "fileName")->isEnabled());
+        choose(part<QComboBox>(d, "sides"), QStringLiteral("two-sided-long-edge"));
+    }) << std::optional(c);
+}
+
+void TestPrintDialog::fieldsReachTheChoice()
+{
+    QFETCH(Steps, steps);
+    QFETCH(std::optional<PrintChoice>, expected);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    PrintDialogRequest request;
+    request.lastPage = 9;
+    PrintDialog d(nullptr, request, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    steps(&d);
+    if (QTest::currentTestFailed())
+        return;
+    part<QPushButton>(&d, "print")->click();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(shownChoice(d.choice()), shownChoice(expected));
+}
+
+void TestPrintDialog::savedOptionsComeBack_data()
+{
+    QTest::addColumn<printservice::OptionList>("saved");
+    QTest::addColumn<QString>("sidesShown");
+    QTest::addColumn<QString>("colourShown");
+    QTest::addColumn<QString>("paperShown");
+    QTest::addColumn<bool>("changeResolution"); // to 600dpi, through Properties
+    QTest::addColumn<printservice::OptionList>("options");
+
+    using L = printservice::OptionList;
+    QTest::newRow("nothing saved") << L{} << "one-sided" << "Colour" << "A4" << false << L{};
+    QTest::newRow("number-up and sides")
+        << L{{"number-up", "2"}, {"sides", "two-sided-long-edge"}} << "two-sided-long-edge" << "Colour" << "A4"
+        << false << L{{"number-up", "2"}, {"sides", "two-sided-long-edge"}};
+    QTest::newRow("the later of two")
+        << L{{"sides", "two-sided-long-edge"}, {"sides", "two-sided-short-edge"}} << "two-sided-short-edge"
+        << "Colour" << "A4" << false << L{{"sides", "two-sided-long-edge"}, {"sides", "two-sided-short-edge"}};
+    QTest::newRow("grey and letter") << L{{"print-color-mode", "monochrome"}, {"media", "Letter"}} << "one-sided"
+                                     << "Grey" << "Letter" << false
+                                     << L{{"print-color-mode", "monochrome"}, {"media", "Letter"}};
+    // What is chosen in Properties takes the saved one's place.
+    QTest::newRow("a saved driver's option changed")
+        << L{{"Resolution", "300dpi"}, {"number-up", "4"}} << "one-sided" << "Colour" << "A4" << true
+        << L{{"Resolution", "600dpi"}, {"number-up", "4"}};
+    QTest::newRow("a driver's option saved twice, changed")
+        << L{{"Resolution", "150dpi"}, {"Resolution", "300dpi"}} << "one-sided" << "Colour" << "A4" << true
+        << L{{"Resolution", "600dpi"}, {"Resolution", "600dpi"}};
+    QTest::newRow("a driver's option added") << L{{"number-up", "4"}} << "one-sided" << "Colour" << "A4" << true
+                                             << L{{"number-up", "4"}, {"Resolution", "600dpi"}};
+}
+
+void TestPrintDialog::savedOptionsComeBack()
+{
+    QFETCH(printservice::OptionList, saved);
+    QFETCH(QString, sidesShown);
+    QFETCH(QString, colourShown);
+    QFETCH(QString, paperShown);
+    QFETCH(bool, changeResolution);
+    QFETCH(printservice::OptionList, options);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    source.descriptions[QStringLiteral("office")].saved = saved;
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QCOMPARE(part<QComboBox>(&d, "sides")->currentData().toString(), sidesShown);
+    QCOMPARE(part<QComboBox>(&d, "colour")->currentText(), colourShown);
+    QCOMPARE(part<QComboBox>(&d, "paper")->currentText(), paperShown);
+    if (changeResolution)
+        throughProperties(
+            &d, [](QDialog* box) { choose(part<QComboBox>(box, "Resolution"), QStringLiteral("600dpi")); }, true);
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(shownOptions(d.choice()->options), shownOptions(options));
+    QCOMPARE(d.choice()->sides, sidesShown);
+}
+
+// OK keeps what was chosen for this dialog (shown when Properties opens
+// again); Cancel drops it; another printer starts from its own.
+void TestPrintDialog::propertiesKeptOnlyByOk()
+{
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    source.descriptions.insert(QStringLiteral("spare"), officeDescription());
+    source.surveyAnswer.queues.append(queue(QStringLiteral("spare"), QString(), QString()));
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    throughProperties(&d, [](QDialog* box) {
+        QCOMPARE(part<QComboBox>(box, "Resolution")->currentData().toString(), QStringLiteral("300dpi"));
+        choose(part<QComboBox>(box, "Resolution"), QStringLiteral("600dpi"));
+    }, true);
+    throughProperties(&d, [](QDialog* box) {
+        QCOMPARE(part<QComboBox>(box, "Resolution")->currentData().toString(), QStringLiteral("600dpi"));
+        choose(part<QComboBox>(box, "MediaType"), QStringLiteral("photo"));
+        choose(part<QComboBox>(box, "Resolution"), QStringLiteral("300dpi"));
+    }, false);
+    throughProperties(&d, [](QDialog* box) {
+        QCOMPARE(part<QComboBox>(box, "MediaType")->currentData().toString(), QStringLiteral("plain"));
+        QCOMPARE(part<QComboBox>(box, "Resolution")->currentData().toString(), QStringLiteral("600dpi"));
+    }, false);
+    choose(part<QComboBox>(&d, "printer"), QStringLiteral("spare"));
+    throughProperties(&d, [](QDialog* box) {
+        QCOMPARE(part<QComboBox>(box, "Resolution")->currentData().toString(), QStringLiteral("300dpi"));
+    }, true);
+    choose(part<QComboBox>(&d, "printer"), QStringLiteral("office"));
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(shownOptions(d.choice()->options), QString());
+}
+
+void TestPrintDialog::pageRangeStaysInOrder_data()
+{
+    QTest::addColumn<int>("lastPage");
+    QTest::addColumn<QList<int>>("typed"); // from, to, from, ... in turn
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("to follows a later from") << 9 << QList<int>{5} << 5 << 9;
+    QTest::newRow("to raised to from") << 9 << QList<int>{1, 3, 6} << 6 << 6;
+    QTest::newRow("from lowered to to") << 9 << QList<int>{5, 8, 7, 2} << 2 << 2;
+    QTest::newRow("two digits typed") << 30 << QList<int>{4, 12} << 4 << 12;
+    QTest::newRow("capped by the last page") << 9 << QList<int>{3, 95} << 3 << 9;
+    QTest::newRow("pages unknown") << 0 << QList<int>{40, 120} << 40 << 120;
+}
+
+void TestPrintDialog::pageRangeStaysInOrder()
+{
+    QFETCH(int, lastPage);
+    QFETCH(QList<int>, typed);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    PrintDialogRequest request;
+    request.lastPage = lastPage;
+    PrintDialog d(nullptr, request, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto* fromBox = part<QSpinBox>(&d, "fromPage");
+    auto* toBox = part<QSpinBox>(&d, "toPage");
+    QVERIFY(!fromBox->isEnabled());
+    part<QRadioButton>(&d, "pagesRange")->click();
+    QVERIFY(fromBox->isEnabled() && toBox->isEnabled());
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        QSpinBox* box = i % 2 == 0 ? fromBox : toBox;
+        typeNumber(box, typed[i]);
+        box->clearFocus(); // leaving the box takes the number
+    }
+    QCOMPARE(fromBox->value(), from);
+    QCOMPARE(toBox->value(), to);
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->fromPage, from);
+    QCOMPARE(d.choice()->toPage, to);
+}
+
+// Print with the file entry and no name does nothing; Browse proposes the
+// name there and puts the one chosen in its place.
+void TestPrintDialog::fileNeedsAName()
+{
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    chooseFileEntry(&d);
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.isVisible());
+    QVERIFY(!d.choice());
+    QVERIFY(part<QLabel>(&d, "status")->text().contains(QLatin1String("PDF file")));
+
+    test::type(part<QLineEdit>(&d, "fileName"), QStringLiteral("/home/me/draft"));
+    f.dialogs.answerSave(std::nullopt);
+    part<QPushButton>(&d, "browse")->click();
+    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), QStringLiteral("/home/me/draft"));
+    f.dialogs.answerSave(QStringLiteral("/home/me/chosen.pdf"));
+    part<QPushButton>(&d, "browse")->click();
+    QCOMPARE(f.dialogs.saveRequests.size(), 2);
+    const SaveRequest& r = f.dialogs.saveRequests.constFirst();
+    QCOMPARE(r.filter, QStringLiteral("PDF files (*.pdf)|*.pdf|All files(*.*)|*.*"));
+    QCOMPARE(r.defaultExt, QStringLiteral(".pdf"));
+    QCOMPARE(r.fileName, QStringLiteral("/home/me/draft"));
+    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), QStringLiteral("/home/me/chosen.pdf"));
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->file, QStringLiteral("/home/me/chosen.pdf"));
+    QVERIFY(d.choice()->queue.isEmpty());
+}
+
+void TestPrintDialog::keysPrintAndCancel_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("prints");
+    QTest::newRow("Enter prints") << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << false;
+}
+
+// Through the modal loop, keys pressed on the printer list.
+void TestPrintDialog::keysPrintAndCancel()
+{
+    QFETCH(int, key);
+    QFETCH(bool, prints);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    QWidget parent;
+    parent.show();
+    ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+        QCOMPARE(d->parentWidget(), &parent);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Print"));
+        QCOMPARE(d->focusWidget(), part<QComboBox>(d, "printer"));
+        pressKey(d, Qt::Key(key));
+    });
+    const auto choice = execPrintDialog(&parent, {}, source);
+    QCOMPARE(answer.answered, 1);
+    QCOMPARE(shownChoice(choice), shownChoice(prints ? std::optional(officeDefaults()) : std::nullopt));
+}
+
+void TestPrintDialog::cancelWhileWaiting_data()
+{
+    QTest::addColumn<When>("survey");
+    QTest::addColumn<When>("describe");
+    QTest::addColumn<bool>("escape"); // else the Cancel button
+    QTest::newRow("the survey, never answered; Escape") << When::Never << When::Now << true;
+    QTest::newRow("the survey, never answered; Cancel") << When::Never << When::Now << false;
+    QTest::newRow("the survey, answered late; Cancel") << When::Later << When::Now << false;
+    QTest::newRow("a description, never answered; Escape") << When::Now << When::Never << true;
+    QTest::newRow("a description, answered late; Escape") << When::Now << When::Later << true;
+    QTest::newRow("a description, answered late; Cancel") << When::Now << When::Later << false;
+}
+
+// The dialog goes at once, whatever it waits for, and an answer that comes
+// after it has gone reaches nothing.
+void TestPrintDialog::cancelWhileWaiting()
+{
+    QFETCH(When, survey);
+    QFETCH(When, describe);
+    QFETCH(bool, escape);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    source.surveyWhen = survey;
+    source.describeWhen.insert(QStringLiteral("office"), describe);
+    QPointer<QDialog> seen;
+    bool waited = false, goneAtOnce = false;
+    ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+        seen = d;
+        auto* printer = part<QComboBox>(d, "printer");
+        waited = part<QLabel>(d, "status")->text().contains(QLatin1String("Asking"))
+              && (printer->count() == 1 || !part<QComboBox>(d, "paper")->isEnabled());
+        if (escape)
+            pressKey(d, Qt::Key_Escape);
+        else
+            part<QPushButton>(d, "cancel")->click();
+        goneAtOnce = !d->isVisible();
+    });
+    const auto choice = execPrintDialog(nullptr, {}, source);
+    QCOMPARE(answer.answered, 1);
+    QVERIFY(waited);
+    QVERIFY(goneAtOnce);
+    QVERIFY(!choice);
+    QVERIFY(!seen); // deleted
+    const int delivered = source.delivered;
+    source.release();
+    QTRY_COMPARE(source.coming(), 0);
+    QCOMPARE(source.delivered, delivered);
+}
+
+// A dialog closed but still there takes no late answer: it asks nothing
+// more and stays closed, with no choice.
+void TestPrintDialog::answersAfterClosingChangeNothing()
+{
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    source.surveyWhen = When::Never;
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    part<QPushButton>(&d, "cancel")->click();
+    QVERIFY(!d.isVisible());
+    source.release();
+    QCOMPARE(source.delivered, 1);
+    QVERIFY(source.asked.isEmpty());
+    QCOMPARE(part<QComboBox>(&d, "printer")->count(), 1);
+
+    source.surveyWhen = When::Now;
+    source.describeWhen.insert(QStringLiteral("office"), When::Never);
+    PrintDialog e(nullptr, {}, source);
+    e.show();
+    QTest::keyClick(&e, Qt::Key_Escape);
+    source.release();
+    QVERIFY(!e.isVisible());
+    QVERIFY(!e.choice());
+    QVERIFY(!part<QComboBox>(&e, "paper")->isEnabled());
+}
+
+// A queue that does not answer is marked so in the list and the status,
+// and can still be printed to (the print reports the failure itself).
+void TestPrintDialog::queueNotAnsweringIsMarked()
+{
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    source.descriptions.remove(QStringLiteral("lab"));
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    auto* printer = part<QComboBox>(&d, "printer");
+    choose(printer, QStringLiteral("lab"));
+    QVERIFY2(printer->currentText().startsWith(QLatin1String("lab (not answering)")), qPrintable(printer->currentText()));
+    QVERIFY(part<QLabel>(&d, "status")->text().contains(QLatin1String("lab does not answer")));
+    for (const char* name : {"paper", "sides", "colour", "properties"})
+        QVERIFY2(!part<QWidget>(&d, name)->isEnabled(), name);
+    // The others are still as they were.
+    QCOMPARE(printer->itemText(printer->findData(QStringLiteral("office"))),
+             queueEntryText(QStringLiteral("office"), twoPrinters().queues[0]));
+    // Answering again, it is no longer marked.
+    choose(printer, QStringLiteral("office"));
+    source.descriptions.insert(QStringLiteral("lab"), labDescription());
+    choose(printer, QStringLiteral("lab"));
+    QCOMPARE(printer->currentText(), queueEntryText(QStringLiteral("lab"), twoPrinters().queues[1]));
+    source.descriptions.remove(QStringLiteral("lab"));
+    choose(printer, QStringLiteral("office"));
+    choose(printer, QStringLiteral("lab"));
+    part<QPushButton>(&d, "print")->click();
+    PrintChoice expected;
+    expected.queue = QStringLiteral("lab");
+    QCOMPARE(shownChoice(d.choice()), shownChoice(expected));
+}
+
+// Switching on while a queue is being asked: its answer, when it comes,
+// changes nothing; switching back asks again.
+void TestPrintDialog::answerForAQueueLeftIsIgnored()
+{
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    source.describeWhen.insert(QStringLiteral("office"), When::Never);
+    source.describeWhen.insert(QStringLiteral("lab"), When::Never);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    auto* printer = part<QComboBox>(&d, "printer");
+    auto* paper = part<QComboBox>(&d, "paper");
+    QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
+    QVERIFY(!paper->isEnabled());
+    QVERIFY(!part<QPushButton>(&d, "properties")->isEnabled());
+    choose(printer, QStringLiteral("lab"));
+    source.release(QStringLiteral("office"));
+    QVERIFY(!paper->isEnabled());
+    QVERIFY(!part<QPushButton>(&d, "properties")->isEnabled());
+    QVERIFY(part<QLabel>(&d, "status")->text().contains(QLatin1String("lab")));
+    source.release(QStringLiteral("lab"));
+    QVERIFY(paper->isEnabled());
+    QCOMPARE(paper->currentText(), QStringLiteral("Letter"));
+    QVERIFY(!part<QComboBox>(&d, "colour")->isEnabled());
+
+    choose(printer, QStringLiteral("office"));
+    choose(printer, QStringLiteral("lab"));
+    choose(printer, QStringLiteral("office"));
+    QCOMPARE(source.asked, (QStringList{"office", "lab", "office", "lab", "office"}));
+    // The earlier asks, the office's and the lab's, answer with the last.
+    QCOMPARE(source.held(), 3);
+    source.release(QStringLiteral("office"));
+    QCOMPARE(paper->currentText(), QStringLiteral("A4"));
+    choose(paper, QStringLiteral("iso_a5_148x210mm"));
+    source.release(QStringLiteral("lab"));
+    QCOMPARE(paper->currentText(), QStringLiteral("A5"));
+    QVERIFY(part<QComboBox>(&d, "colour")->isEnabled());
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->queue, QStringLiteral("office"));
+    QCOMPARE(d.choice()->media, QByteArray("iso_a5_148x210mm"));
+}
+
+void TestPrintDialog::tabOrder_data()
+{
+    QTest::addColumn<bool>("file");
+    // Of the two option buttons, Tab reaches the one chosen.
+    QTest::newRow("a printer") << false;
+    QTest::newRow("a PDF file") << true;
+}
+
+void TestPrintDialog::tabOrder()
+{
+    QFETCH(bool, file);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    if (file)
+        chooseFileEntry(&d);
+    part<QSpinBox>(&d, "copies")->setValue(2);
+    test::click(part<QRadioButton>(&d, "pagesRange"));
+    QVERIFY(part<QRadioButton>(&d, "pagesRange")->isChecked());
+    part<QComboBox>(&d, "printer")->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 16; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QStringList expected =
+        file ? QStringList{"printer", "fileName", "browse", "paper", "copies", "collate", "pagesRange", "fromPage",
+                           "toPage", "print", "cancel"}
+             : QStringList{"printer", "paper",  "copies", "collate", "pagesRange", "fromPage", "toPage",
+                           "sides",   "colour", "properties", "print", "cancel"};
+    QCOMPARE(visited.mid(0, expected.size() + 1), expected + QStringList{"printer"});
+}
+
+void TestPrintDialog::fitsTheScreen_data()
+{
+    QTest::addColumn<bool>("properties");
+    QTest::newRow("the dialog") << false;
+    QTest::newRow("its Properties, forty of them") << true;
+}
+
+// However small the screen (800 x 600 at 2 is 400 x 300), the dialog and
+// its Properties lie within its available area, frame and all, with Print
+// and Cancel in sight. Runs at 1.25, 1.5 and 2 too (CMakeLists).
+void TestPrintDialog::fitsTheScreen()
+{
+    QFETCH(bool, properties);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    for (int i = 0; i < 30; ++i)
+        source.surveyAnswer.queues.append(queue(QStringLiteral("printer-with-a-long-name-%1").arg(i),
+                                                QStringLiteral("A printer described at great length, floor %1").arg(i),
+                                                QStringLiteral("The building at the far end of the yard")));
+    for (int i = 0; i < 40; ++i)
+        source.descriptions[QStringLiteral("office")].properties.append(
+            driverOption(QByteArray("Option") + QByteArray::number(i), "An option of the driver with a long label",
+                     {"first-choice-with-a-long-name", "second"}, "second"));
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    const QRect available = parent.screen()->availableGeometry();
+    QString outer;
+    bool inside = false, buttonsSeen = false;
+    ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QDialog* shown = d;
+        if (properties) {
+            ModalAnswer box(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+                QVERIFY(QTest::qWaitForWindowExposed(p));
+                shown = p;
+                outer = QStringLiteral("%1,%2 %3x%4").arg(p->frameGeometry().x()).arg(p->frameGeometry().y())
+                            .arg(p->frameGeometry().width()).arg(p->frameGeometry().height());
+                inside = available.contains(p->frameGeometry());
+                buttonsSeen = p->rect().contains(QRect(part<QPushButton>(p, "ok")->mapTo(p, QPoint()),
+                                                       part<QPushButton>(p, "ok")->size()));
+                p->reject();
+            });
+            part<QPushButton>(d, "properties")->click();
+        } else {
+            outer = QStringLiteral("%1,%2 %3x%4").arg(d->frameGeometry().x()).arg(d->frameGeometry().y())
+                        .arg(d->frameGeometry().width()).arg(d->frameGeometry().height());
+            inside = available.contains(d->frameGeometry());
+            buttonsSeen = true;
+            for (const char* name : {"print", "cancel"}) {
+                auto* b = part<QPushButton>(d, name);
+                buttonsSeen = buttonsSeen && d->rect().contains(QRect(b->mapTo(d, QPoint()), b->size()));
+            }
+        }
+        d->reject();
+    });
+    execPrintDialog(&parent, {}, source);
+    QCOMPARE(answer.answered, 1);
+    QVERIFY2(inside, qPrintable(outer + QStringLiteral(" within %1x%2").arg(available.width()).arg(available.height())));
+    QVERIFY(buttonsSeen);
+}
+
+TAV_TEST_MAIN(TestPrintDialog)
+#include "tst_printdialog.moc"

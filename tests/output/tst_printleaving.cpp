@@ -1,0 +1,439 @@
+// Waits on the print service at their edges, through a real print service:
+// leaving while a print waits, a window closed while its print waits, a
+// service that has just failed, and the guards of a print that waits.
+
+#include "common/messages.h"
+#include "common/program.h"
+#include "common/tabelaimp.h"
+#include "output/canvas.h"
+#include "output/fprintpp.h"
+#include "output/fprintpreview.h"
+#include "output/services.h"
+#include "outputkit.h"
+#include "platform/actions.h"
+#include "platform/controls.h"
+#include "platform/printrequests.h"
+#include "platform/printwithdrawal.h"
+#include "platform/printworker.h"
+#include "printservicekit.h"
+#include "shell/app.h"
+#include "shell/indice.h"
+#include "shell/topics.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+#include <cups/cups.h>
+#include <iostream>
+
+using namespace tav;
+using tav::test::OutputFixture;
+using tav::test::PrintService;
+
+namespace {
+
+const QString kQueue = QStringLiteral("office");
+
+void fill(int rows)
+{
+    TabelaImp& t = tabelaimp();
+    t.clear();
+    t.imptitulo = QStringLiteral("Inspection");
+    t.impsubtitulo = QStringLiteral("Consignments");
+    t.implinhas = rows;
+    t.impcolunas = 2;
+    for (int i = 0; i <= rows; ++i) {
+        t.setImprotulo(i, QStringLiteral("L%1").arg(i));
+        for (int j = 1; j <= 2; ++j)
+            t.setImpcelula(j, i, double(i * 10 + j));
+    }
+}
+
+Form& inspectionPageShowingItsTable()
+{
+    Form& p = windowNamed(QStringLiteral("Form4"));
+    p.show();
+    p.ctl(QStringLiteral("Picture3"))->setVisible(false);
+    p.ctl(QStringLiteral("Grid1"))->setVisible(true);
+    return p;
+}
+
+// The jobs the service holds back, whoever made them.
+int heldJobs(const QString& socket)
+{
+    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                3000, nullptr);
+    if (!http)
+        return -1;
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+    int held = 0;
+    for (int i = 0; i < n; ++i)
+        held += jobs[i].state == IPP_JSTATE_HELD;
+    cupsFreeJobs(std::max(n, 0), jobs);
+    httpClose(http);
+    return held;
+}
+
+// The longest the event loop stood still.
+class LoopWatch : public QObject {
+public:
+    LoopWatch()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(10);
+    }
+    qint64 longestStill() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+struct ShortLimits {
+    ShortLimits(int answerMs, int reachMs) { printservice::setLimitsForTesting(answerMs, reachMs); }
+    ~ShortLimits() { printservice::setLimitsForTesting(-1, -1); }
+};
+
+// A program that prints a table and is left while the service, stopped as
+// the job goes out, does not answer: by File > Exit ("exit") or the start
+// window's close box ("close"). It says "leaving" just before.
+int leavingProgram(Application& app)
+{
+    setupApplication(app);
+    const QByteArray how = qgetenv("TAVRELO_LEAVING");
+    const pid_t service = pid_t(qEnvironmentVariableIntValue("TAVRELO_LEAVING_SERVICE"));
+    ScriptedMessages msgs;
+    setMessages(&msgs);
+    indice().show();
+    fill(40);
+    printservice::setStageHookForTesting([service](printservice::Stage s) {
+        if (s == printservice::Stage::BeforeJob) {
+            ::kill(service, SIGSTOP);
+            std::cerr << "stopped" << std::endl;
+        }
+    });
+    QTimer::singleShot(0, [] {
+        test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    });
+    QTimer::singleShot(1500, [how] {
+        std::cerr << "leaving " << QDateTime::currentMSecsSinceEpoch() << std::endl;
+        if (how == "close")
+            indice().widget()->close();
+        else
+            encerra();
+    });
+    return app.exec();
+}
+
+} // namespace
+
+class TestPrintLeaving : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void limitsAreTheProgramsOwn();
+    void leavingNeverWaitsOnTheService_data();
+    void leavingNeverWaitsOnTheService();
+    void aClosedWindowTakesItsPrintWithIt();
+    void pictureWindowShowsAtOnce();
+    void aFailureIsRemembered();
+    void aJobIsHeldUntilWhole();
+    void anUnansweredJobIsNeverLeftHeld();
+    void aWaitingPrintIsNotStartedTwice();
+
+private:
+    PrintService service_;
+};
+
+void TestPrintLeaving::initTestCase()
+{
+    QString why;
+    if (!service_.start(&why))
+        QSKIP(qPrintable(why));
+    QVERIFY(service_.addQueue(kQueue));
+    service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue});
+}
+
+void TestPrintLeaving::cleanup()
+{
+    service_.thaw();
+    if (service_.pid() > 0)
+        ::kill(service_.pid(), SIGCONT);
+    printservice::setStageHookForTesting({});
+    printservice::setLimitsForTesting(-1, -1);
+    resetProgram();
+    service_.run(QStringLiteral("cancel"), {QStringLiteral("-a"), kQueue});
+    service_.clearJobs();
+}
+
+// The limits the program runs with: 30 s for an answer, 3 to reach the
+// service, a failure remembered for a minute.
+void TestPrintLeaving::limitsAreTheProgramsOwn()
+{
+    printservice::setLimitsForTesting(100, 100, 100);
+    printservice::setLimitsForTesting(-1, -1);
+    QCOMPARE(printservice::answerLimitMs(), 30000);
+    QCOMPARE(printservice::reachLimitMs(), 3000);
+    QCOMPARE(printservice::kRememberedMs, 60000);
+}
+
+void TestPrintLeaving::leavingNeverWaitsOnTheService_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("File > Exit") << QStringLiteral("exit");
+    QTest::newRow("the start window's close box") << QStringLiteral("close");
+}
+
+// Left while a print waits on a service that stopped as the job went out:
+// the process ends at once, and once the service goes on nothing of that
+// print is left held or printed.
+void TestPrintLeaving::leavingNeverWaitsOnTheService()
+{
+    QFETCH(QString, how);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRELO_LEAVING"), how);
+    env.insert(QStringLiteral("TAVRELO_LEAVING_SERVICE"), QString::number(service_.pid()));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    qint64 finishedAt = -1;
+    connect(&program, &QProcess::finished, this, [&] { finishedAt = QDateTime::currentMSecsSinceEpoch(); });
+    QVERIFY(program.waitForStarted(10000));
+    QByteArray said;
+    while (!said.contains("leaving") && program.state() != QProcess::NotRunning && program.waitForReadyRead(30000))
+        said += program.readAllStandardError();
+    const bool ended = program.state() == QProcess::NotRunning || program.waitForFinished(10000);
+    said += program.readAllStandardError();
+    const qsizetype at = said.indexOf("leaving ");
+    const qint64 leftAt = at < 0 ? -1 : said.mid(at + 8, said.indexOf('\n', at) - at - 8).trimmed().toLongLong();
+    const qint64 took = finishedAt - leftAt;
+    if (!ended)
+        program.kill();
+    // The program stopped the service itself.
+    ::kill(service_.pid(), SIGCONT);
+    qInfo("ended %lld ms after leaving; status %d", took, program.exitCode());
+    QVERIFY2(said.contains("stopped") && said.indexOf("stopped") < said.indexOf("leaving"), said.constData());
+    QVERIFY(ended);
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(!said.contains("ERROR: AddressSanitizer") && !said.contains("runtime error"), said.constData());
+    // The job the stopped service may still make is withdrawn once it
+    // answers; nothing prints.
+    QTest::qWait(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+    QCOMPARE(service_.jobs(0, 0).size(), 0);
+}
+
+// The print set-up window's print waits on a stopped service and the window
+// is closed: the print ends with it, silently; nothing loads again or
+// prints later, and nothing is left held.
+void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
+{
+    ShortLimits limits(1500, 1000);
+    OutputFixture f;
+    SystemPrinter office;
+    setPrinter(&office);
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(tempPictureFile(), "BMP"));
+    canvas()->resize(300, 200);
+    FprintPP& pp = fprintpp();
+    pp.show();
+    printservice::setStageHookForTesting([&](printservice::Stage s) {
+        if (s == printservice::Stage::BeforeJob)
+            service_.freeze();
+    });
+    QTimer::singleShot(300, [&] { pp.widget()->close(); });
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    printservice::setStageHookForTesting({});
+    QTest::qWait(2500);
+    const bool wasFrozen = service_.frozen();
+    service_.thaw();
+    QVERIFY(wasFrozen);
+    QVERIFY(!pp.isLoaded());
+    QCOMPARE(f.msgs.count(), 0);
+    QTest::qWait(1000);
+    QVERIFY(!pp.isLoaded());
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+    QCOMPARE(service_.jobs(0, 0).size(), 0);
+    setPrinter(&f.paper);
+}
+
+// With the service stopped, a page's Print picture shows the print set-up
+// window at once; closed soon after, the page stays closed and no box
+// comes for it.
+void TestPrintLeaving::pictureWindowShowsAtOnce()
+{
+    ShortLimits limits(1500, 1000);
+    OutputFixture f;
+    SystemPrinter office;
+    setPrinter(&office);
+    service_.freeze();
+    Form& sampling = windowNamed(QStringLiteral("Form1"));
+    sampling.show();
+    QElapsedTimer clock;
+    qint64 still = 0;
+    {
+        LoopWatch watch;
+        clock.start();
+        test::click(sampling.ctl(QStringLiteral("Image7")));
+        still = watch.longestStill();
+    }
+    const qint64 took = clock.elapsed();
+    QVERIFY(fprintpp().visible());
+    sampling.unload();
+    QTest::qWait(2500);
+    service_.thaw();
+    qInfo("Print picture over after %lld ms; loop still at most %lld ms", took, still);
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QVERIFY(!sampling.isLoaded());
+    QCOMPARE(f.msgs.count(), 0);
+    setPrinter(&f.paper);
+}
+
+// A service that has just failed to answer: the next print gives its box
+// at once, without waiting again.
+void TestPrintLeaving::aFailureIsRemembered()
+{
+    ShortLimits limits(1500, 1000);
+    OutputFixture f;
+    SystemPrinter office;
+    setPrinter(&office);
+    fill(20);
+    test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+    service_.freeze();
+    QElapsedTimer clock;
+    clock.start();
+    test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    const qint64 first = clock.elapsed();
+    clock.restart();
+    test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    const qint64 second = clock.elapsed();
+    service_.thaw();
+    qInfo("first print's box after %lld ms, the second's after %lld ms", first, second);
+    QCOMPARE(f.msgs.count(), 2);
+    QVERIFY2(first >= 1000, qPrintable(QString::number(first)));
+    QVERIFY2(second < 1000, qPrintable(QString::number(second)));
+    // Once it answers again, it is asked again.
+    QTRY_VERIFY_WITH_TIMEOUT(!printservice::knownNotToAnswer(), 5000);
+    f.msgs.clear();
+    test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    QCOMPARE(f.msgs.count(), 0);
+    QCOMPARE(service_.jobs(1).size(), 1);
+    setPrinter(&f.paper);
+}
+
+// At the moment the service has made the job, it holds it: nothing prints
+// before the document is whole.
+void TestPrintLeaving::aJobIsHeldUntilWhole()
+{
+    OutputFixture f;
+    SystemPrinter office;
+    setPrinter(&office);
+    fill(20);
+    int held = -1;
+    printservice::setStageHookForTesting([&](printservice::Stage s) {
+        if (s == printservice::Stage::JobMade)
+            held = heldJobs(service_.socket());
+    });
+    test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+    test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    printservice::setStageHookForTesting({});
+    QCOMPARE(held, 1);
+    QCOMPARE(f.msgs.count(), 0);
+    QCOMPARE(service_.jobs(1).size(), 1);
+    setPrinter(&f.paper);
+}
+
+// Create-Job goes to a service that stops before answering it: after the
+// give-up and the service's return, no job of that print is held.
+void TestPrintLeaving::anUnansweredJobIsNeverLeftHeld()
+{
+    ShortLimits limits(1500, 1000);
+    OutputFixture f;
+    SystemPrinter office;
+    setPrinter(&office);
+    fill(20);
+    printservice::setStageHookForTesting([&](printservice::Stage s) {
+        if (s == printservice::Stage::BeforeJob)
+            service_.freeze();
+    });
+    test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+    test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    printservice::setStageHookForTesting({});
+    const bool wasFrozen = service_.frozen();
+    service_.thaw();
+    QVERIFY(wasFrozen);
+    QCOMPARE(f.msgs.count(), 1);
+    QTest::qWait(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 5000);
+    QCOMPARE(service_.jobs(0, 0).size(), 0);
+    setPrinter(&f.paper);
+}
+
+// While a table print waits on a stopped service, Print and Configure are
+// clicked again: each returns at once; one box in all and no second job.
+void TestPrintLeaving::aWaitingPrintIsNotStartedTwice()
+{
+    ShortLimits limits(1500, 1000);
+    OutputFixture f;
+    SystemPrinter office;
+    setPrinter(&office);
+    fill(20);
+    test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+    FPrintPreview& w = fprintpreview();
+    printservice::setStageHookForTesting([&](printservice::Stage s) {
+        if (s == printservice::Stage::BeforeJob)
+            service_.freeze();
+    });
+    qint64 again = -1;
+    int dialogsBefore = 0;
+    QTimer::singleShot(500, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        dialogsBefore = int(f.dialogs.printerRequests.size());
+        test::click(w.ctl(QStringLiteral("Command3")));
+        test::click(w.ctl(QStringLiteral("Command2")));
+        again = clock.elapsed();
+    });
+    test::click(w.ctl(QStringLiteral("Command3")));
+    printservice::setStageHookForTesting({});
+    service_.thaw();
+    QVERIFY2(again >= 0 && again < 200, qPrintable(QString::number(again)));
+    QCOMPARE(int(f.dialogs.printerRequests.size()), dialogsBefore);
+    QCOMPARE(f.msgs.count(), 1);
+    QTest::qWait(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 5000);
+    QCOMPARE(service_.jobs(0, 0).size(), 0);
+    setPrinter(&f.paper);
+}
+
+int main(int argc, char* argv[])
+{
+    tav::Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet("TAVRELO_LEAVING"))
+        return leavingProgram(app);
+    TestPrintLeaving tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_printleaving.moc"
