@@ -1,6 +1,7 @@
 #include "platform/actions.h"
 
 #include "common/window.h"
+#include "platform/printwithdrawal.h"
 
 #include <malloc.h>
 
@@ -18,9 +19,18 @@ void keepPictureMemoryMapped()
     mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 }
 
+// A process started to withdraw the print jobs the program left (see
+// platform/printwithdrawal.h) does that and ends, before any of Qt is made.
+int& withdrawIfAsked(int& argc, char** argv)
+{
+    printservice::runWithdrawalIfAsked(argc, argv);
+    return argc;
+}
+
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv), gui_(std::this_thread::get_id())
+Application::Application(int& argc, char** argv)
+    : QApplication(withdrawIfAsked(argc, argv), argv), gui_(std::this_thread::get_id())
 {
     keepPictureMemoryMapped();
 }

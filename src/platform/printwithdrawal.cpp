@@ -1,13 +1,557 @@
 #include "platform/printwithdrawal.h"
 
+#include "platform/printworker.h"
+
+#include <QList>
 #include <QUuid>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace tav::printservice {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The service keeps a job waiting for its documents for no longer than
+// this; a request read later than that makes none.
+constexpr auto kLookFor = std::chrono::minutes(15);
+// A request read late is read within moments, if at all: looked for often
+// at first, then seldom.
+constexpr auto kOftenFor = std::chrono::minutes(1);
+constexpr auto kOften = milliseconds(500);
+constexpr auto kSeldom = milliseconds(5000);
+// The program's end waits no longer than this for the looking to stop.
+constexpr auto kStopWithin = milliseconds(1000);
+
+// The first argument of the process that goes on after the program.
+const char kArgument[] = "--withdraw-print-jobs";
+const char kListHeader[] = "tavrelo-withdrawals 1";
+const char kTestLifetime[] = "TAVRELO_WITHDRAWAL_TEST_MS";
+
+// Where a job was asked for, as the asking thread's print library had it.
+struct Service {
+    QByteArray server;
+    int port = 0;
+    int encryption = 0;
+    QByteArray user;
+    bool operator==(const Service&) const = default;
+};
+
+struct Item {
+    quint64 serial = 0;
+    Service service;
+    QByteArray uuid;
+    int id = 0;
+    Clock::time_point givenUp;
+    Clock::time_point until;
+};
+
+Clock::duration lifetime()
+{
+    Clock::duration d = kLookFor;
+    bool ok = false;
+    const long long ms = qEnvironmentVariable(kTestLifetime).toLongLong(&ok);
+    if (ok && ms >= 0)
+        d = std::min<Clock::duration>(d, milliseconds(ms));
+    return d;
+}
+
+Clock::duration interval(const std::vector<Item>& items, Clock::time_point now)
+{
+    for (const Item& i : items)
+        if (now - i.givenUp < kOftenFor)
+            return kOften;
+    return kSeldom;
+}
+
+// Bounds each request: given up after the answer limit, or at once when
+// the looking stops.
+struct Patience {
+    const std::atomic<bool>* stop = nullptr;
+    Clock::time_point until;
+    void renew() { until = Clock::now() + milliseconds(kAnswerLimitMs); }
+};
+
+int keepWaiting(http_t*, void* data)
+{
+    const auto* p = static_cast<const Patience*>(data);
+    return (p->stop && p->stop->load()) || Clock::now() >= p->until ? 0 : 1;
+}
+
+// Nobody is there to type a password; the local service needs none.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+enum class Answer {
+    None,    // no answer: the connection is of no more use
+    Done,    // cancelled, or no longer there to cancel
+    Refused, // answered otherwise
+};
+
+Answer cancelJob(http_t* http, int id, const Service& service, Patience& patience)
+{
+    char uri[64];
+    snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
+    ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 service.user.constData());
+    patience.renew();
+    ipp_t* response = cupsDoRequest(http, request, "/jobs/");
+    if (!response)
+        return Answer::None;
+    const ipp_status_t s = ippGetStatusCode(response);
+    ippDelete(response);
+    // Already cancelled, finished or gone: nothing is left to withdraw.
+    return s <= IPP_STATUS_OK_CONFLICTING || s == IPP_STATUS_ERROR_NOT_FOUND || s == IPP_STATUS_ERROR_NOT_POSSIBLE
+               ? Answer::Done
+               : Answer::Refused;
+}
+
+struct Job {
+    int id = 0;
+    QByteArray uuid;
+};
+
+// The service's jobs not done yet, on every queue (the user may have moved
+// one), with their identities; false when it did not answer.
+bool unfinishedJobs(http_t* http, const Service& service, Patience& patience, std::vector<Job>& jobs)
+{
+    static const char* const wanted[] = {"job-id", "job-uuid", "job-state", "job-printer-uri"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 service.user.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
+                  nullptr, wanted);
+    patience.renew();
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response)
+        return false;
+    Job job;
+    const auto keep = [&] {
+        if (job.id > 0 && !job.uuid.isEmpty())
+            jobs.push_back(job);
+        job = Job();
+    };
+    // Each job's attributes form a group of their own.
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char* name = ippGetName(a);
+        if (ippGetGroupTag(a) != IPP_TAG_JOB || !name) {
+            keep();
+            continue;
+        }
+        if (qstrcmp(name, "job-id") == 0 && ippGetValueTag(a) == IPP_TAG_INTEGER)
+            job.id = ippGetInteger(a, 0);
+        else if (qstrcmp(name, "job-uuid") == 0 && ippGetValueTag(a) == IPP_TAG_URI)
+            job.uuid = ippGetString(a, 0, nullptr);
+    }
+    keep();
+    ippDelete(response);
+    return true;
+}
+
+bool sameIdentity(const QByteArray& a, const QByteArray& b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// One look at `service` for the items asked of it; the serials of those
+// withdrawn are added to `settled`.
+void lookAt(http_t* http, const Service& service, const std::vector<const Item*>& items, Patience& patience,
+            std::vector<quint64>& settled)
+{
+    std::vector<const Item*> left;
+    // The service told the job's number: no need to look for it.
+    for (const Item* i : items) {
+        if (i->id > 0) {
+            const Answer a = cancelJob(http, i->id, service, patience);
+            if (a == Answer::None)
+                return;
+            if (a == Answer::Done) {
+                settled.push_back(i->serial);
+                continue;
+            }
+        }
+        if (!i->uuid.isEmpty())
+            left.push_back(i);
+    }
+    if (left.empty())
+        return;
+    std::vector<Job> jobs;
+    if (!unfinishedJobs(http, service, patience, jobs))
+        return;
+    for (const Item* i : left) {
+        bool found = false, withdrawn = true;
+        for (const Job& j : jobs) {
+            if (!sameIdentity(j.uuid, i->uuid))
+                continue;
+            found = true;
+            const Answer a = cancelJob(http, j.id, service, patience);
+            if (a == Answer::None)
+                return;
+            withdrawn = withdrawn && a == Answer::Done;
+        }
+        if (found && withdrawn)
+            settled.push_back(i->serial);
+    }
+}
+
+// One look at every service `items` were asked of, each over a fresh
+// connection; the serials of the items withdrawn. `stop`, `cancel`: the
+// looking stops (may be null).
+std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool>* stop, int* cancel)
+{
+    std::vector<quint64> settled;
+    std::vector<Service> services;
+    for (const Item& i : items)
+        if (std::find(services.begin(), services.end(), i.service) == services.end())
+            services.push_back(i.service);
+    for (const Service& s : services) {
+        if (stop && *stop)
+            break;
+        http_t* http = httpConnect2(s.server.constData(), s.port, nullptr, AF_UNSPEC, http_encryption_t(s.encryption),
+                                    1, kReachLimitMs, cancel);
+        if (!http)
+            continue;
+        Patience patience;
+        patience.stop = stop;
+        patience.renew();
+        httpSetTimeout(http, 0.1, &keepWaiting, &patience);
+        std::vector<const Item*> asked;
+        for (const Item& i : items)
+            if (i.service == s)
+                asked.push_back(&i);
+        lookAt(http, s, asked, patience, settled);
+        httpClose(http);
+    }
+    return settled;
+}
+
+void forget(std::vector<Item>& items, const std::vector<quint64>& settled, Clock::time_point now)
+{
+    std::erase_if(items, [&](const Item& i) {
+        return now >= i.until || std::find(settled.begin(), settled.end(), i.serial) != settled.end();
+    });
+}
+
+// The list handed over: a line of its own for each item, its fields
+// percent-encoded and apart by spaces.
+QByteArray listOf(const std::vector<Item>& items, Clock::time_point now)
+{
+    QByteArray out = QByteArray(kListHeader) + '\n';
+    const auto ms = [](Clock::duration d) {
+        return QByteArray::number(qint64(std::chrono::duration_cast<milliseconds>(d).count()));
+    };
+    for (const Item& i : items) {
+        if (now >= i.until)
+            continue;
+        out += i.service.server.toPercentEncoding() + ' ' + QByteArray::number(i.service.port) + ' '
+               + QByteArray::number(i.service.encryption) + ' ' + i.service.user.toPercentEncoding() + ' '
+               + (i.uuid.isEmpty() ? QByteArray("-") : i.uuid.toPercentEncoding()) + ' ' + QByteArray::number(i.id)
+               + ' ' + ms(now - i.givenUp) + ' ' + ms(i.until - now) + '\n';
+    }
+    return out;
+}
+
+std::vector<Item> itemsOf(const QByteArray& list, Clock::time_point now)
+{
+    std::vector<Item> items;
+    const QList<QByteArray> lines = list.split('\n');
+    if (lines.value(0) != kListHeader)
+        return items;
+    const Clock::duration most = lifetime();
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QList<QByteArray> f = lines[n].split(' ');
+        if (f.size() != 8)
+            continue;
+        Item i;
+        i.serial = quint64(n);
+        i.service.server = QByteArray::fromPercentEncoding(f[0]);
+        i.service.port = f[1].toInt();
+        i.service.encryption = f[2].toInt();
+        i.service.user = QByteArray::fromPercentEncoding(f[3]);
+        i.uuid = f[4] == "-" ? QByteArray() : QByteArray::fromPercentEncoding(f[4]);
+        i.id = f[5].toInt();
+        i.givenUp = now - milliseconds(f[6].toLongLong());
+        i.until = now + std::min<Clock::duration>(milliseconds(f[7].toLongLong()), most);
+        if (!i.service.server.isEmpty() && (i.id > 0 || !i.uuid.isEmpty()))
+            items.push_back(std::move(i));
+    }
+    return items;
+}
+
+// Starts the process that goes on withdrawing `items`, and leaves it.
+void handOver(const std::vector<Item>& items)
+{
+    const QByteArray list = listOf(items, Clock::now());
+    if (list.count('\n') < 2)
+        return;
+    // A file in memory as its standard input: written whole now, read when
+    // it is ready, and nothing here waits for it.
+    const int fd = memfd_create("tavrelo-withdrawals", MFD_CLOEXEC);
+    if (fd < 0)
+        return;
+    bool written = true;
+    for (qsizetype at = 0; written && at < list.size();) {
+        const ssize_t n = ::write(fd, list.constData() + at, size_t(list.size() - at));
+        written = n > 0;
+        at += n;
+    }
+    if (!written || lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return;
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, fd, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
+    // Nor does it keep the folder the program was started in in use.
+    posix_spawn_file_actions_addchdir_np(&files, "/");
+    // A session of its own: the terminal's or the desktop's end does not
+    // end it; and signals as a new program has them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    // No window system: it needs none, and must not hold the desktop's.
+    std::vector<char*> environment;
+    for (char** e = environ; e && *e; ++e)
+        if (strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+            environment.push_back(*e);
+    environment.push_back(nullptr);
+    char name[] = "tavrelo";
+    char argument[sizeof kArgument];
+    memcpy(argument, kArgument, sizeof kArgument);
+    char* argv[] = {name, argument, nullptr};
+    pid_t pid = 0;
+    posix_spawn(&pid, "/proc/self/exe", &files, &attributes, argv, environment.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(fd);
+}
+
+// The items of this process, and the thread that looks for them. Never
+// destroyed: a thread left at the program's end never finds it gone.
+class Withdrawer {
+public:
+    static Withdrawer& instance()
+    {
+        static Withdrawer* w = new Withdrawer;
+        return *w;
+    }
+
+    void add(Item item)
+    {
+        std::unique_lock<std::mutex> l(m_);
+        if (handedOver_) {
+            l.unlock();
+            handOver({item});
+            return;
+        }
+        item.serial = ++serial_;
+        items_.push_back(std::move(item));
+        fresh_ = true;
+        if (!started_) {
+            try {
+                thread_ = std::thread([this] { run(); });
+                started_ = true;
+            } catch (const std::system_error&) {
+                // Tried again with the next job given up.
+            }
+        }
+        wake_.notify_all();
+    }
+
+    int count()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return int(items_.size());
+    }
+
+    void handOverAll()
+    {
+        std::vector<Item> left;
+        bool join = false;
+        {
+            std::unique_lock<std::mutex> l(m_);
+            if (handedOver_)
+                return;
+            handedOver_ = true;
+            stop_ = true;
+            __atomic_store_n(&cancelConnect_, 1, __ATOMIC_SEQ_CST);
+            wake_.notify_all();
+            if (started_) {
+                // A look under way gives up within a tenth of a second; one
+                // stuck in a name lookup is left to end with the process.
+                wake_.wait_for(l, kStopWithin, [this] { return ended_; });
+                join = ended_;
+            }
+            left.swap(items_);
+        }
+        if (thread_.joinable()) {
+            if (join)
+                thread_.join();
+            else
+                thread_.detach();
+        }
+        if (!left.empty())
+            handOver(left);
+    }
+
+private:
+    void run()
+    {
+        try {
+            cupsSetPasswordCB2(&noPassword, nullptr);
+            std::unique_lock<std::mutex> l(m_);
+            for (;;) {
+                wake_.wait(l, [this] { return stop_ || !items_.empty(); });
+                if (stop_)
+                    break;
+                fresh_ = false;
+                const std::vector<Item> now = items_;
+                l.unlock();
+                const std::vector<quint64> settled = look(now, &stop_, &cancelConnect_);
+                l.lock();
+                if (stop_)
+                    break;
+                const Clock::time_point at = Clock::now();
+                forget(items_, settled, at);
+                // A job given up meanwhile is looked for at once.
+                if (!items_.empty())
+                    wake_.wait_for(l, interval(items_, at), [this] { return stop_ || fresh_; });
+            }
+        } catch (...) {
+            // Nothing to withdraw is worth the program: what is left is
+            // handed over at its end.
+        }
+        std::lock_guard<std::mutex> l(m_);
+        ended_ = true;
+        wake_.notify_all();
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::vector<Item> items_;
+    quint64 serial_ = 0;
+    bool fresh_ = false;
+    bool started_ = false;
+    bool ended_ = false;
+    bool handedOver_ = false;
+    std::atomic<bool> stop_{false};
+    int cancelConnect_ = 0; // libcups' connect loop reads it
+    std::thread thread_;
+};
+
+// In the process that goes on after the program: looks until every item
+// is withdrawn or its time is over.
+void withdrawHandedOver()
+{
+    prctl(PR_SET_NAME, "tav-withdraw");
+    signal(SIGPIPE, SIG_IGN);
+    cupsSetPasswordCB2(&noPassword, nullptr);
+    QByteArray list;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n <= 0 || list.size() > (1 << 20))
+            break;
+        list.append(buffer, n);
+    }
+    std::vector<Item> items = itemsOf(list, Clock::now());
+    while (!items.empty()) {
+        const std::vector<quint64> settled = look(items, nullptr, nullptr);
+        const Clock::time_point now = Clock::now();
+        forget(items, settled, now);
+        if (items.empty())
+            break;
+        Clock::time_point next = now + interval(items, now);
+        for (const Item& i : items)
+            next = std::min(next, i.until);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+} // namespace
+
 QByteArray newJobUuid() { return "urn:uuid:" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces); }
-void withdrawLater(const QByteArray&, const QByteArray&, int) {}
-int jobsToWithdraw() { return 0; }
-void handOverWithdrawals() {}
-void runWithdrawalIfAsked(int, char**) {}
+
+void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id) noexcept
+{
+    // The job is looked for on every queue: the queue asked is not needed.
+    Q_UNUSED(queue);
+    if (uuid.isEmpty() && id <= 0)
+        return;
+    try {
+        Item item;
+        item.service = {cupsServer(), ippPort(), int(cupsEncryption()), cupsUser()};
+        item.uuid = uuid;
+        item.id = std::max(id, 0);
+        item.givenUp = Clock::now();
+        item.until = item.givenUp + lifetime();
+        Withdrawer::instance().add(std::move(item));
+    } catch (...) {
+        // Out of memory: the job stays held at the service.
+    }
+}
+
+int jobsToWithdraw() noexcept
+{
+    try {
+        return Withdrawer::instance().count();
+    } catch (...) {
+        return 0;
+    }
+}
+
+void handOverWithdrawals() noexcept
+{
+    try {
+        Withdrawer::instance().handOverAll();
+    } catch (...) {
+        // Out of memory at the program's end: the jobs stay held.
+    }
+}
+
+void runWithdrawalIfAsked(int argc, char** argv) noexcept
+{
+    if (argc < 2 || !argv || !argv[1] || strcmp(argv[1], kArgument) != 0)
+        return;
+    int status = 0;
+    try {
+        withdrawHandedOver();
+    } catch (...) {
+        status = 1;
+    }
+    _exit(status);
+}
 
 } // namespace tav::printservice

@@ -1,14 +1,50 @@
 #pragma once
-// Jobs the program asked for and gave up, withdrawn by their identity.
+// What a print given up may have left at the print service, withdrawn once
+// the service answers again. A call given up may still have its request
+// read by the service later, and a job made then is held for ever (it is
+// made held until its document is in). Each print's job carries an
+// identity of its own (job-uuid), and only a job of that identity is ever
+// cancelled: another job of the same title or owner, the user's own made
+// by hand or another print of this program, is left alone.
+//
+// The looking goes on on a thread of its own, with a fresh connection each
+// time under the worker's limits (printworker.h). When the program ends
+// with something still to withdraw, a detached process of its own (the
+// program started again with a first argument of its own) goes on looking
+// under the same rule and ends by itself.
 
 #include <QByteArray>
 
 namespace tav::printservice {
 
+// A new identity for one print's job, "urn:uuid:...", sent as its job-uuid.
 QByteArray newJobUuid();
-void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id = 0);
-int jobsToWithdraw();
-void handOverWithdrawals();
-void runWithdrawalIfAsked(int argc, char** argv);
+
+// A job this program asked `queue` (a queue's name, no instance) for, with
+// identity `uuid`, and gave up: cancelled as soon as the service shows a
+// job of that job-uuid, and looked for for as long as the service may still
+// make it from the request it was sent: until found, or 15 minutes after
+// the give-up (tests: TAVRELO_WITHDRAWAL_TEST_MS in the environment, in
+// milliseconds, shortens that). `id`: the job's number when the service
+// told it (it is then cancelled by number at once, the identity looked for
+// while that fails), else 0. The service is the one this thread's print
+// library talks to (its server, port, user and encryption as they are
+// now). Any thread.
+void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id = 0) noexcept;
+
+// The jobs given up not withdrawn yet (neither cancelled nor known gone)
+// and not handed over.
+int jobsToWithdraw() noexcept;
+
+// The program ends: the looking stops within about a second, and what is
+// still to withdraw goes on in a detached process of its own (its own
+// session, no window system, the list on its standard input), which is
+// never waited for. A job given up after this is handed over at once.
+void handOverWithdrawals() noexcept;
+
+// First thing in the application's constructor, before any of Qt is made:
+// in a process started by handOverWithdrawals, withdraws the jobs handed
+// over and ends the process (_exit); otherwise returns at once.
+void runWithdrawalIfAsked(int argc, char** argv) noexcept;
 
 } // namespace tav::printservice

@@ -1,0 +1,324 @@
+// The withdrawal of the jobs a print given up left at the service, against
+// a print service of the test's own: only the job of the print's identity
+// goes, however late the service makes it, while the user's other held
+// jobs of the same title stay; and it goes on after the program ends.
+
+#include "platform/printwithdrawal.h"
+
+#include "printservicekit.h"
+#include "testmain.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcessEnvironment>
+#include <QSet>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace tav;
+
+namespace {
+
+const QString kQueue = QStringLiteral("desk");
+// The program's title for a print, the same for every print of a window.
+const QString kTitle = QStringLiteral("Tavrelo - Sampling");
+// Set in the environment of this test run again as a program of its own:
+// "socket queue uuid..." (see actAsProgram).
+const char kProgramVar[] = "TAVRELO_TEST_WITHDRAWING";
+const char kLifetimeVar[] = "TAVRELO_WITHDRAWAL_TEST_MS";
+// Where a print library that read only its environment would look.
+const QByteArray kNoService = "/dev/null/no-print-service";
+
+// A process's parent and command name, from /proc.
+bool processStat(pid_t pid, pid_t* parent)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> after = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    *parent = pid_t(after.value(1).toInt());
+    return true;
+}
+
+} // namespace
+
+class TestPrintWithdrawal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void withdrawsOnlyItsOwnJob_data();
+    void withdrawsOnlyItsOwnJob();
+    void goesOnAfterTheProgramEnds();
+    void actAsProgram();
+
+private:
+    bool asProgram() const { return qEnvironmentVariableIsSet(kProgramVar); }
+    // A held job of the title, made by hand as the user (lp), with `uuid`
+    // as its identity; its number, 0 when it was not made.
+    int plant(const QByteArray& uuid) const;
+    QSet<int> pending() const;
+    QByteArray uuidOf(int id) const;
+    // The process the child program left behind: a child of this one once
+    // the program ended, since this one takes in its orphans.
+    pid_t detachedProcess() const;
+
+    test::PrintService service_;
+    QTemporaryDir dir_;
+    QString pdf_;
+    pid_t detached_ = 0;
+};
+
+void TestPrintWithdrawal::initTestCase()
+{
+    if (asProgram())
+        return;
+    QString reason;
+    if (!service_.start(&reason))
+        QSKIP(qPrintable(reason));
+    QVERIFY(service_.addQueue(kQueue));
+    // The withdrawal must talk to the service it was given, not to one it
+    // finds in the environment: here the environment names none.
+    qputenv("CUPS_SERVER", kNoService);
+    QVERIFY(dir_.isValid());
+    pdf_ = dir_.filePath(QStringLiteral("page.pdf"));
+    QPdfWriter writer(pdf_);
+    QPainter painter(&writer);
+    painter.drawText(QPointF(100, 100), QStringLiteral("Sampling"));
+    QVERIFY(painter.end());
+}
+
+void TestPrintWithdrawal::cleanup()
+{
+    if (asProgram())
+        return;
+    service_.run(QStringLiteral("cancel"), {QStringLiteral("-a"), kQueue});
+    if (detached_ > 0) {
+        ::kill(detached_, SIGKILL);
+        waitpid(detached_, nullptr, 0);
+        detached_ = 0;
+    }
+}
+
+int TestPrintWithdrawal::plant(const QByteArray& uuid) const
+{
+    const QByteArray out = service_.run(
+        QStringLiteral("lp"), {QStringLiteral("-d"), kQueue, QStringLiteral("-H"), QStringLiteral("indefinite"),
+                               QStringLiteral("-t"), kTitle, QStringLiteral("-o"),
+                               QStringLiteral("job-uuid=") + QString::fromLatin1(uuid), pdf_});
+    static const QRegularExpression id(QStringLiteral("request id is \\S+-(\\d+) "));
+    return id.match(QString::fromUtf8(out)).captured(1).toInt();
+}
+
+QSet<int> TestPrintWithdrawal::pending() const
+{
+    QSet<int> ids;
+    const QString out = QString::fromUtf8(service_.run(QStringLiteral("lpstat"), {QStringLiteral("-o"), kQueue}));
+    static const QRegularExpression line(QStringLiteral("^\\S+-(\\d+)\\s"), QRegularExpression::MultilineOption);
+    for (auto m = line.globalMatch(out); m.hasNext();)
+        ids << m.next().captured(1).toInt();
+    return ids;
+}
+
+QByteArray TestPrintWithdrawal::uuidOf(int id) const
+{
+    http_t* http = httpConnect2(service_.socket().toLocal8Bit().constData(), ippPort(), nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    if (!http)
+        return {};
+    httpSetTimeout(http, 10.0, nullptr, nullptr);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+                 QByteArray("ipp://localhost/jobs/" + QByteArray::number(id)).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-uuid");
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    QByteArray uuid;
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-uuid", IPP_TAG_URI))
+        uuid = ippGetString(a, 0, nullptr);
+    ippDelete(response);
+    httpClose(http);
+    return uuid;
+}
+
+pid_t TestPrintWithdrawal::detachedProcess() const
+{
+    const QByteArray mark = QByteArray(kProgramVar) + '=';
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        pid_t parent = 0;
+        if (!number || !processStat(pid, &parent) || parent != getpid())
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environment.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> vars = environment.readAll().split('\0');
+        if (std::any_of(vars.begin(), vars.end(), [&](const QByteArray& v) { return v.startsWith(mark); }))
+            return pid;
+    }
+    return 0;
+}
+
+void TestPrintWithdrawal::withdrawsOnlyItsOwnJob_data()
+{
+    QTest::addColumn<int>("madeAfterMs"); // the service makes the job this long after the give-up; -1: before
+    QTest::addColumn<bool>("numberKnown"); // the service told the job's number
+    QTest::addColumn<int>("prints");       // prints given up at once, each on a thread of its own
+
+    QTest::newRow("made before the give-up") << -1 << false << 1;
+    QTest::newRow("request read late") << 3500 << false << 1;
+    QTest::newRow("its number known") << -1 << true << 1;
+    QTest::newRow("several threads at once") << -1 << false << 4;
+}
+
+void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
+{
+    QFETCH(int, madeAfterMs);
+    QFETCH(bool, numberKnown);
+    QFETCH(int, prints);
+    const int already = printservice::jobsToWithdraw();
+
+    // Another print of the same title just before: the user's own, or one
+    // that went well.
+    const QByteArray beforeUuid = printservice::newJobUuid();
+    const int before = plant(beforeUuid);
+    QVERIFY(before > 0);
+    // The service keeps the identity a client gives.
+    QCOMPARE(uuidOf(before), beforeUuid);
+
+    QList<QByteArray> own;
+    QList<int> ownIds;
+    for (int i = 0; i < prints; ++i)
+        own << printservice::newJobUuid();
+    if (madeAfterMs < 0)
+        for (const QByteArray& uuid : own) {
+            ownIds << plant(uuid);
+            QVERIFY(ownIds.last() > 0);
+        }
+
+    // Given up where the worker threads give up, from a thread that talks
+    // to this service.
+    const QByteArray socket = service_.socket().toLocal8Bit();
+    std::vector<std::thread> threads;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < prints; ++i)
+        threads.emplace_back([&, i] {
+            cupsSetServer(socket.constData());
+            printservice::withdrawLater(kQueue.toUtf8(), own[i], numberKnown ? ownIds[i] : 0);
+        });
+    for (std::thread& t : threads)
+        t.join();
+
+    if (madeAfterMs >= 0) {
+        // The service has not made it yet: the withdrawal goes on looking,
+        // and takes nothing else meanwhile.
+        QTest::qWait(madeAfterMs);
+        QCOMPARE(printservice::jobsToWithdraw(), already + prints);
+        QVERIFY(pending().contains(before));
+        clock.restart();
+        for (const QByteArray& uuid : own) {
+            ownIds << plant(uuid);
+            QVERIFY(ownIds.last() > 0);
+        }
+    }
+    // Another of the same title just after.
+    const int after = plant(printservice::newJobUuid());
+    QVERIFY(after > 0);
+
+    const int within = numberKnown ? 1000 : 2500;
+    const auto ownGone = [&] {
+        const QSet<int> now = pending();
+        return std::none_of(ownIds.begin(), ownIds.end(), [&](int id) { return now.contains(id); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ownGone(), 10000);
+    QVERIFY2(clock.elapsed() <= within, qPrintable(QStringLiteral("withdrawn after %1 ms").arg(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), already, 2000);
+    // A look or two more, and the others are still held.
+    QTest::qWait(1200);
+    const QSet<int> left = pending();
+    QVERIFY(left.contains(before));
+    QVERIFY(left.contains(after));
+}
+
+void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
+{
+    // Orphans of this process come to it: the detached process can be
+    // watched, reaped and, when the test fails, ended.
+    QCOMPARE(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const QByteArray own = printservice::newJobUuid();
+    const QByteArray neverMade = printservice::newJobUuid();
+    constexpr int lifetimeMs = 6000;
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kProgramVar),
+               service_.socket() + QLatin1Char(' ') + kQueue + QLatin1Char(' ') + QString::fromLatin1(own)
+                   + QLatin1Char(' ') + QString::fromLatin1(neverMade));
+    env.insert(QString::fromLatin1(kLifetimeVar), QString::number(lifetimeMs));
+    env.insert(QStringLiteral("CUPS_SERVER"), QString::fromLatin1(kNoService));
+    program.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("actAsProgram")});
+    QVERIFY(program.waitForFinished(20000));
+    const qint64 took = clock.elapsed();
+    const QByteArray output = program.readAllStandardOutput() + program.readAllStandardError();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, output.constData());
+    QVERIFY2(!output.contains("Sanitizer"), output.constData());
+    // The program does not wait for what goes on after it.
+    QVERIFY2(took < 2000, qPrintable(QStringLiteral("the program took %1 ms").arg(took)));
+
+    detached_ = detachedProcess();
+    QVERIFY(detached_ > 0);
+    QCOMPARE(getsid(detached_), detached_);
+
+    // The service reads the program's request only now.
+    const int before = plant(printservice::newJobUuid());
+    const int ownId = plant(own);
+    const int after = plant(printservice::newJobUuid());
+    QVERIFY(before > 0 && ownId > 0 && after > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!pending().contains(ownId), 3000);
+    QTest::qWait(1200);
+    QVERIFY(pending().contains(before));
+    QVERIFY(pending().contains(after));
+
+    // The job never made is looked for until its time is over; then the
+    // process ends by itself, and well.
+    int status = -1;
+    bool ended = false;
+    const auto reaped = [&] { return ended = ended || waitpid(detached_, &status, WNOHANG) == detached_; };
+    QTRY_VERIFY_WITH_TIMEOUT(reaped(), lifetimeMs + 5000);
+    detached_ = 0;
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// Not a test of its own: this test run again as the program, which gives
+// two prints up, and ends normally while they are still to withdraw.
+void TestPrintWithdrawal::actAsProgram()
+{
+    if (!asProgram())
+        QSKIP("run by goesOnAfterTheProgramEnds");
+    const QList<QByteArray> args = qgetenv(kProgramVar).split(' ');
+    QCOMPARE(args.size(), 4);
+    // The program talks to the service it was told of; its environment
+    // names none.
+    cupsSetServer(args[0].constData());
+    printservice::withdrawLater(args[1], args[2]);
+    printservice::withdrawLater(args[1], args[3]);
+    QTest::qWait(300);
+    QCOMPARE(printservice::jobsToWithdraw(), 2);
+    printservice::handOverWithdrawals();
+    QCOMPARE(printservice::jobsToWithdraw(), 0);
+}
+
+TAV_TEST_MAIN(TestPrintWithdrawal)
+#include "tst_printwithdrawal.moc"
