@@ -17,6 +17,7 @@
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
 #include "platform/slider.h"
+#include "ippproxy.h"
 #include "printservicekit.h"
 #include "shell/topics.h"
 #include "testmain.h"
@@ -322,6 +323,9 @@ private slots:
     void unreachableServiceOffersAFile();
     void colourAsTheQueueHasIt_data();
     void colourAsTheQueueHasIt();
+    void heldDescriptionHoldsNoWindow();
+    void savedOptionsReachTheJob_data();
+    void savedOptionsReachTheJob();
     void printerGoneBeforeTheDocumentBegins();
     void sentDocumentIsNotKept();
 
@@ -1092,6 +1096,98 @@ void TestPrintService::colourAsTheQueueHasIt()
     qInfo("%s", qPrintable(jobs[0].options));
     QCOMPARE(jobs[0].options.contains(QStringLiteral("print-color-mode=monochrome")), grey);
     QCOMPARE(jobs[0].options.contains(QStringLiteral("print-color-mode=color")), !grey);
+}
+
+// The service answers everything at once but the queue's driver
+// description, held back: the page's Print picture shows the print set-up
+// window at once, its print dialog opens at once and Cancel closes it while
+// the description is still awaited; the event loop never stands still.
+void TestPrintService::heldDescriptionHoldsNoWindow()
+{
+    test::IppProxy proxy;
+    QString why;
+    QVERIFY2(proxy.start(service_.socket(), QFileInfo(service_.socket()).path() + QStringLiteral("/p.sock"), &why),
+             qPrintable(why));
+    const QByteArray saved = qgetenv("CUPS_SERVER");
+    const auto restore = qScopeGuard([&] {
+        proxy.releaseAll();
+        qputenv("CUPS_SERVER", saved);
+        cupsSetServer(saved.constData());
+    });
+    qputenv("CUPS_SERVER", proxy.socket().toLocal8Bit());
+    cupsSetServer(proxy.socket().toLocal8Bit().constData());
+    proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    proxy.hold(test::IppProxy::kPpdGet);
+    OutputFixture f;
+    SystemPrinter office;
+    setPrinter(&office);
+    setDialogs(nullptr);
+    Form& sampling = windowNamed(QStringLiteral("Form1"));
+    sampling.show();
+    QElapsedTimer clock;
+    qint64 shown = -1, still = 0;
+    int dialogs = 0;
+    {
+        LoopWatch watch;
+        clock.start();
+        test::click(sampling.ctl(QStringLiteral("Image7")));
+        shown = clock.elapsed();
+        QVERIFY(fprintpp().visible());
+        DialogAnswer answer({}, false, 200);
+        clock.restart();
+        test::click(fprintpp().ctl(QStringLiteral("Command1")));
+        dialogs = answer.dialogs;
+        qInfo("dialog opened after %lld ms, cancelled after %lld ms", answer.openedAfter, clock.elapsed());
+        still = watch.longestStill();
+    }
+    const qint64 cancelled = clock.elapsed();
+    qInfo("set-up window shown after %lld ms; event loop still at most %lld ms", shown, still);
+    QVERIFY(proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES) > 0);
+    QCOMPARE(dialogs, 1);
+    QVERIFY2(shown < 1000, qPrintable(QString::number(shown)));
+    QVERIFY2(cancelled < 2000, qPrintable(QString::number(cancelled)));
+    QVERIFY2(still < 1000, qPrintable(QString::number(still)));
+    QCOMPARE(f.msgs.count(), 0);
+    QCOMPARE(service_.jobs(0, 0).size(), 0);
+    setPrinter(&f.paper);
+}
+
+void TestPrintService::savedOptionsReachTheJob_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("a page, through the print dialog as offered") << true;
+    QTest::newRow("a table, with no dialog") << false;
+}
+
+// What the user saved for the queue (lpoptions) goes into the job, with the
+// program's print dialog as offered and with none.
+void TestPrintService::savedOptionsReachTheJob()
+{
+    QFETCH(bool, dialog);
+    const QString folder = service_.home() + QStringLiteral("/.cups");
+    QDir().mkpath(folder);
+    QFile saved(folder + QStringLiteral("/lpoptions"));
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.write("Default office number-up=2 sides=two-sided-long-edge\n");
+    saved.close();
+    const auto removed = qScopeGuard([&] { QFile::remove(saved.fileName()); });
+    OfficeFixture f;
+    if (dialog) {
+        setDialogs(nullptr);
+        DialogAnswer answer({});
+        test::click(pictureWindow().ctl(QStringLiteral("Command1")));
+        QCOMPARE(answer.dialogs, 1);
+    } else {
+        fill(20, 2);
+        test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    }
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    qInfo("%s", qPrintable(jobs[0].options));
+    QVERIFY(jobs[0].options.contains(QStringLiteral("number-up=2")));
+    QVERIFY(jobs[0].options.contains(QStringLiteral("sides=two-sided-long-edge")));
 }
 
 // A printer removed after it was chosen: the document does not begin, so
