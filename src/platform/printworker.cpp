@@ -345,6 +345,10 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
         }
     }
     g_waiting = false;
+    // The call's own timeout may end it a moment before the loop sees the
+    // limit: that too is an unanswered call.
+    if (outcome == Outcome::Done && job->stop && !g_shutdown)
+        outcome = Outcome::NoAnswer;
     // Unreached, or given up for want of an answer: remembered.
     if (outcome == Outcome::NoAnswer || (outcome == Outcome::Done && !job->reached))
         noteNoAnswer();

@@ -954,6 +954,10 @@ void TestPrintService::stoppedServiceIsGivenUp()
     printservice::setStageHookForTesting({});
     f.msgs.onShow = {};
     const bool wasFrozen = service_.frozen() || answer == IdRetry;
+    // A job the service made before it stopped is owed a withdrawal while
+    // the service still does not answer.
+    if (asTheJobIsMade)
+        QVERIFY(QTest::qWaitFor([] { return printservice::jobsToWithdraw() > 0; }, 2000));
     service_.thaw();
     qInfo("event loop still at most %lld ms (%d ticks); box after %lld ms; click over after %lld ms",
           still, ticks, boxAt, total);
