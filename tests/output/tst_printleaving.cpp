@@ -15,6 +15,7 @@
 #include "platform/printrequests.h"
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
+#include "ippproxy.h"
 #include "printservicekit.h"
 #include "shell/app.h"
 #include "shell/indice.h"
@@ -60,6 +61,20 @@ Form& inspectionPageShowingItsTable()
     p.ctl(QStringLiteral("Picture3"))->setVisible(false);
     p.ctl(QStringLiteral("Grid1"))->setVisible(true);
     return p;
+}
+
+// Every job the service knows, ended or not.
+int allJobs(const QString& socket)
+{
+    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                3000, nullptr);
+    if (!http)
+        return -1;
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(std::max(n, 0), jobs);
+    httpClose(http);
+    return n;
 }
 
 // The jobs the service holds back, whoever made them.
@@ -362,28 +377,40 @@ void TestPrintLeaving::aJobIsHeldUntilWhole()
     setPrinter(&f.paper);
 }
 
-// Create-Job goes to a service that stops before answering it: after the
-// give-up and the service's return, no job of that print is held.
+// Create-Job is held back on its way until after the give-up: the job the
+// service makes of it then is withdrawn, not left held.
 void TestPrintLeaving::anUnansweredJobIsNeverLeftHeld()
 {
     ShortLimits limits(1500, 1000);
+    test::IppProxy proxy;
+    QString why;
+    QVERIFY2(proxy.start(service_.socket(), QFileInfo(service_.socket()).path() + QStringLiteral("/p.sock"), &why),
+             qPrintable(why));
+    const QByteArray saved = qgetenv("CUPS_SERVER");
+    const auto restore = qScopeGuard([&] {
+        proxy.releaseAll();
+        qputenv("CUPS_SERVER", saved);
+        cupsSetServer(saved.constData());
+    });
+    qputenv("CUPS_SERVER", proxy.socket().toLocal8Bit());
+    cupsSetServer(proxy.socket().toLocal8Bit().constData());
     OutputFixture f;
     SystemPrinter office;
     setPrinter(&office);
     fill(20);
-    printservice::setStageHookForTesting([&](printservice::Stage s) {
-        if (s == printservice::Stage::BeforeJob)
-            service_.freeze();
-    });
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+    const int before = allJobs(service_.socket());
+    proxy.hold(IPP_OP_CREATE_JOB);
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
-    printservice::setStageHookForTesting({});
-    const bool wasFrozen = service_.frozen();
-    service_.thaw();
-    QVERIFY(wasFrozen);
     QCOMPARE(f.msgs.count(), 1);
-    QTest::qWait(1000);
-    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 5000);
+    QCOMPARE(proxy.held(IPP_OP_CREATE_JOB), 1);
+    // The request reaches the service after the give-up: the job is made,
+    // and then withdrawn.
+    proxy.release(IPP_OP_CREATE_JOB);
+    QTRY_VERIFY_WITH_TIMEOUT(allJobs(service_.socket()) > before, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+    QTest::qWait(500);
+    QCOMPARE(heldJobs(service_.socket()), 0);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
     setPrinter(&f.paper);
 }

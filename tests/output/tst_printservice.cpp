@@ -84,7 +84,7 @@ struct OfficeFixture : OutputFixture {
     static void learn(SystemPrinter& p)
     {
         p.refresh();
-        QTest::qWaitFor([&] { return !p.current().isEmpty() && p.known().answered; }, 5000);
+        (void)QTest::qWaitFor([&] { return !p.current().isEmpty() && p.known().answered; }, 5000);
     }
     SystemPrinter office;
 };
@@ -924,7 +924,7 @@ void TestPrintService::stoppedServiceIsGivenUp()
         // Retry once the service answers again, as a user who restarted it.
         if (answer == IdRetry) {
             service_.thaw();
-            QTest::qWaitFor([] { return !printservice::knownNotToAnswer(); }, 5000);
+            (void)QTest::qWaitFor([] { return !printservice::knownNotToAnswer(); }, 5000);
         }
     };
     if (asTheJobIsMade)
@@ -1018,7 +1018,7 @@ void TestPrintService::unreachableServiceOffersAFile()
     test::DroppingListener drop;
     QVERIFY(drop.start());
     // The program's own limits: 3 s to decide that it cannot be reached.
-    const int reach = printservice::kReachLimitMs;
+    const int reach = 3000;
     const QByteArray saved = qgetenv("CUPS_SERVER");
     const int savedPort = ippPort();
     const auto restore = qScopeGuard([&] {
