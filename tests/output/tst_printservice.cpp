@@ -1040,21 +1040,26 @@ void TestPrintService::unreachableServiceOffersAFile()
     preparePicture(300, 200);
     fprintpp().show();
     qint64 dialogAt = -1;
+    qint64 openedAt = -1;
     int dialogs = 0;
     QStringList boxes;
     {
-        DialogAnswer answer([&](QDialog*) { dialogAt = clock.elapsed(); });
+        // Answered once it has stopped asking the service, however long that takes.
+        DialogAnswer answer([&](QDialog*) { dialogAt = clock.elapsed(); }, true, 120000);
         clock.restart();
         test::click(fprintpp().ctl(QStringLiteral("Command1")));
         dialogs = answer.dialogs;
         boxes = answer.boxes;
+        openedAt = answer.openedAfter;
     }
     const qint64 total = clock.elapsed();
     setPrinter(&f.paper);
-    qInfo("printer made in %lld ms; dialog after %lld ms; print over after %lld ms", made, dialogAt, total);
+    qInfo("printer made in %lld ms; dialog shown after %lld ms, done asking after %lld ms; print over after %lld ms",
+          made, openedAt, dialogAt, total);
     QVERIFY2(made < reach + 1500, qPrintable(QString::number(made)));
     QCOMPARE(dialogs, 1);
     QCOMPARE(boxes, QStringList());
+    QVERIFY2(openedAt >= 0 && openedAt < 1000, qPrintable(QString::number(openedAt)));
     QVERIFY2(dialogAt >= 0 && dialogAt < reach + 1500, qPrintable(QString::number(dialogAt)));
     QVERIFY2(total < reach + 3000, qPrintable(QString::number(total)));
     QCOMPARE(f.msgs.count(), 0);
