@@ -391,9 +391,13 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
     const Endpoint endpoint = Endpoint::current();
     bool started = false;
     const std::shared_ptr<Job> job = startJob(
-        [fn, post](Call& c) {
+        [fn, post, endpoint](Call& c) {
             fn(c);
-            post(static_cast<Job&>(c).stop ? Outcome::NoAnswer : Outcome::Done);
+            // Ended by its own timeout: unanswered, and remembered as such.
+            const bool unanswered = static_cast<Job&>(c).stop;
+            if (unanswered && !g_shutdown)
+                noteNoAnswerAt(endpoint);
+            post(unanswered ? Outcome::NoAnswer : Outcome::Done);
         },
         &started);
     if (!started) {

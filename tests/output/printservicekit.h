@@ -104,11 +104,22 @@ public:
             "PageLog %1/log/page_log\nSystemGroup root\n")
                                                   .arg(root_));
         write(QStringLiteral("/margins.ppd"), ppd());
-        write(QStringLiteral("/colour.ppd"), ppd().replace(QStringLiteral("*DefaultResolution"), QStringLiteral(
+        const QString colour = ppd().replace(QStringLiteral("*DefaultResolution"), QStringLiteral(
             "*OpenUI *ColorModel/Color Mode: PickOne\n*OrderDependency: 10 AnySetup *ColorModel\n*DefaultColorModel: RGB\n"
             "*ColorModel RGB/Color: \"<</ProcessColorModel /DeviceRGB>>setpagedevice\"\n"
             "*ColorModel Gray/Grayscale: \"<</ProcessColorModel /DeviceGray>>setpagedevice\"\n"
-            "*CloseUI: *ColorModel\n*DefaultResolution")));
+            "*CloseUI: *ColorModel\n*DefaultResolution"));
+        write(QStringLiteral("/colour.ppd"), colour);
+        // The colour driver with two sides and a choice of its own.
+        write(QStringLiteral("/full.ppd"), QString(colour).replace(
+            QStringLiteral("*DefaultResolution"), QStringLiteral(
+            "*OpenUI *Duplex/2-Sided Printing: PickOne\n*OrderDependency: 10 AnySetup *Duplex\n*DefaultDuplex: None\n"
+            "*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
+            "*Duplex DuplexNoTumble/Long Edge: \"<</Duplex true/Tumble false>>setpagedevice\"\n"
+            "*Duplex DuplexTumble/Short Edge: \"<</Duplex true/Tumble true>>setpagedevice\"\n*CloseUI: *Duplex\n"
+            "*OpenUI *MediaType/Media Type: PickOne\n*OrderDependency: 10 AnySetup *MediaType\n*DefaultMediaType: Plain\n"
+            "*MediaType Plain/Plain Paper: \"\"\n*MediaType Glossy/Glossy Photo: \"\"\n*CloseUI: *MediaType\n"
+            "*DefaultResolution")));
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
@@ -205,14 +216,18 @@ public:
     QString socket() const { return root_ + QStringLiteral("/cups.sock"); }
     QString home() const { return root_ + QStringLiteral("/home"); }
 
-    // A queue of the keeping backend with the margins' driver, or with the
-    // colour driver, whose default is colour and which also prints grey;
-    // `defaults` are its own ("orientation-requested-default=4").
-    bool addQueue(const QString& name, const QStringList& defaults = {}, bool colourDriver = false)
+    // A queue of the keeping backend with the margins' driver; the colour
+    // driver, whose default is colour and which also prints grey; or the
+    // full one, which adds two sides and a media type.
+    // `defaults` are the queue's own ("orientation-requested-default=4").
+    enum class Driver { Margins, Colour, Full };
+    bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
+        const QString ppd = driver == Driver::Full     ? QStringLiteral("/full.ppd")
+                            : driver == Driver::Colour ? QStringLiteral("/colour.ppd")
+                                                       : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                         QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"),
-                         root_ + (colourDriver ? QStringLiteral("/colour.ppd") : QStringLiteral("/margins.ppd"))};
+                         QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};
         for (const QString& d : defaults)
             args << QStringLiteral("-o") << d;
         run(QStringLiteral("lpadmin"), args);

@@ -161,6 +161,9 @@ public:
 private:
     void poke()
     {
+        // A look that waits runs the loop: its own ticks come back here.
+        if (looking_)
+            return;
         QWidget* w = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
             boxes << box->text();
@@ -168,8 +171,10 @@ private:
             return;
         }
         if (w && properties_ && w->objectName() == QLatin1String("PrintProperties")) {
-            properties_(w);
-            properties_ = {};
+            const auto set = std::exchange(properties_, {});
+            looking_ = true;
+            set(w);
+            looking_ = false;
             QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
             return;
         }
@@ -183,9 +188,15 @@ private:
         if (!settled(d) && seen_.elapsed() < settleMs_)
             return;
         if (properties_) {
+            auto* button = d->findChild<QPushButton*>(QStringLiteral("properties"));
+            if (!button->isEnabled()) {
+                // Nothing to set: the dialog is answered as it is.
+                properties_ = {};
+                return;
+            }
             // Opened once, from a timer of its own: this one must go on ticking.
             if (!propertiesAsked_)
-                QTimer::singleShot(0, d, [d] { d->findChild<QPushButton*>(QStringLiteral("properties"))->click(); });
+                QTimer::singleShot(0, button, [button] { button->click(); });
             propertiesAsked_ = true;
             return;
         }
@@ -194,8 +205,10 @@ private:
             return;
         }
         ++dialogs;
+        looking_ = true;
         if (look_)
             look_(d);
+        looking_ = false;
         if (accept_)
             d->findChild<QPushButton*>(QStringLiteral("print"))->click();
         else
@@ -204,6 +217,7 @@ private:
     std::function<void(QDialog*)> look_;
     std::function<void(QWidget*)> properties_;
     bool propertiesAsked_ = false;
+    bool looking_ = false;
     bool accept_;
     int settleMs_;
     QTimer timer_;
@@ -326,6 +340,9 @@ private slots:
     void heldDescriptionHoldsNoWindow();
     void savedOptionsReachTheJob_data();
     void savedOptionsReachTheJob();
+    void dialogFieldsReachTheJob();
+    void stoppedAtEachStageOfTheDialog_data();
+    void stoppedAtEachStageOfTheDialog();
     void printerGoneBeforeTheDocumentBegins();
     void sentDocumentIsNotKept();
 
@@ -1082,7 +1099,7 @@ void TestPrintService::colourAsTheQueueHasIt()
     QFETCH(bool, table);
     QFETCH(bool, grey);
     const QString colour = QStringLiteral("colour");
-    QVERIFY(service_.addQueue(colour, {}, true));
+    QVERIFY(service_.addQueue(colour, {}, PrintService::Driver::Colour));
     const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), colour}); });
     OfficeFixture f;
     f.office.choose(colour);
@@ -1197,6 +1214,156 @@ void TestPrintService::savedOptionsReachTheJob()
     qInfo("%s", qPrintable(jobs[0].options));
     QVERIFY(jobs[0].options.contains(QStringLiteral("number-up=2")));
     QVERIFY(jobs[0].options.contains(QStringLiteral("sides=two-sided-long-edge")));
+}
+
+// Every field of the print dialog, set through its widgets as a user sets
+// them, reaches the job the service gets.
+void TestPrintService::dialogFieldsReachTheJob()
+{
+    const QString full = QStringLiteral("full");
+    QVERIFY(service_.addQueue(full, {}, PrintService::Driver::Full));
+    const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), full}); });
+    OfficeFixture f;
+    f.office.choose(full);
+    OfficeFixture::learn(f.office);
+    setDialogs(nullptr);
+    fill(126, 3);
+    test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+    QString offered;
+    {
+        DialogAnswer answer([&](QDialog* d) {
+            offered = d->findChild<QComboBox*>(QStringLiteral("printer"))->currentData().toString();
+            chooseIn(d, "paper", QStringLiteral("Letter"));
+            d->findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(2);
+            d->findChild<QCheckBox*>(QStringLiteral("collate"))->setChecked(true);
+            pagesFromTo(d, 2, 3);
+            chooseIn(d, "sides", QStringLiteral("Two-sided, long edge"));
+            chooseIn(d, "colour", QStringLiteral("Grey"));
+        });
+        answer.throughProperties([](QWidget* p) {
+            auto* type = p->findChild<QComboBox*>(QStringLiteral("MediaType"));
+            QVERIFY(type);
+            type->setCurrentIndex(type->findData(QStringLiteral("Glossy")));
+        });
+        test::click(fprintpreview().ctl(QStringLiteral("Command2")));
+        QCOMPARE(answer.dialogs, 1);
+    }
+    QCOMPARE(offered, full);
+    test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    const test::KeptJob& job = jobs[0];
+    qInfo("copies %d, %s", job.copies, qPrintable(job.options));
+    QCOMPARE(job.copies, 2);
+    for (const char* option : {"multiple-document-handling=separate-documents-collated-copies", "page-ranges=2-3",
+                               "sides=two-sided-long-edge", "print-color-mode=monochrome", "MediaType=Glossy"})
+        QVERIFY2(job.options.contains(QLatin1String(option)), option);
+    const QList<test::PrintedPage> pages = test::printedPages(job.pdf);
+    QVERIFY(!pages.isEmpty());
+    for (const test::PrintedPage& page : pages)
+        QVERIFY2(std::abs(page.points.width() - 612) < 1 && std::abs(page.points.height() - 792) < 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(page.points.width()).arg(page.points.height())));
+}
+
+void TestPrintService::stoppedAtEachStageOfTheDialog_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("as Print is clicked: a file is offered") << QStringLiteral("click");
+    QTest::newRow("the dialog open") << QStringLiteral("open");
+    QTest::newRow("another printer picked") << QStringLiteral("picked");
+    QTest::newRow("Properties open") << QStringLiteral("properties");
+    QTest::newRow("as OK is clicked") << QStringLiteral("ok");
+}
+
+// The service stops at each stage of a page print through the dialog: the
+// window's thread never stands still for a second, the dialog stays live,
+// one box comes within the limit (or the file is written where the service
+// was gone before anything was known of it), and once the service goes on
+// nothing of the print comes out.
+void TestPrintService::stoppedAtEachStageOfTheDialog()
+{
+    QFETCH(QString, stage);
+    const int limit = 1500;
+    ShortLimits limits(limit, 1000);
+    const QString annex = QStringLiteral("annex");
+    QVERIFY(service_.addQueue(annex, {}, PrintService::Driver::Full));
+    const auto removed = qScopeGuard([&] {
+        service_.thaw();
+        service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), annex});
+    });
+    const QString documents = emptyDocuments();
+    OfficeFixture f;
+    // Properties come from a driver that has some.
+    if (stage == QLatin1String("properties")) {
+        f.office.choose(annex);
+        OfficeFixture::learn(f.office);
+    }
+    setDialogs(nullptr);
+    f.msgs.answer(IdAbort);
+    pictureWindow();
+    const auto waitSettled = [](QDialog* d) {
+        QVERIFY(QTest::qWaitFor([d] { return settled(d); }, 10000));
+    };
+    QString status;
+    int dialogs = 0;
+    qint64 still = 0;
+    QElapsedTimer clock;
+    {
+        DialogAnswer answer([&](QDialog* d) {
+            if (stage == QLatin1String("open")) {
+                // Left open past the limit, then Print.
+                service_.freeze();
+                QTest::qWait(limit + 300);
+            } else if (stage == QLatin1String("picked")) {
+                service_.freeze();
+                chooseIn(d, "printer", annex);
+                waitSettled(d);
+            } else if (stage == QLatin1String("ok")) {
+                service_.freeze();
+            }
+            status = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+        });
+        if (stage == QLatin1String("properties"))
+            answer.throughProperties([&](QWidget*) {
+                service_.freeze();
+                QTest::qWait(limit + 300);
+            });
+        LoopWatch watch;
+        clock.start();
+        if (stage == QLatin1String("click"))
+            service_.freeze();
+        test::click(fprintpp().ctl(QStringLiteral("Command1")));
+        dialogs = answer.dialogs;
+        still = watch.longestStill();
+    }
+    const qint64 total = clock.elapsed();
+    const bool wasFrozen = service_.frozen();
+    service_.thaw();
+    qInfo("event loop still at most %lld ms; over after %lld ms; %lld boxes; status \"%s\"", still, total,
+          qint64(f.msgs.count()), qPrintable(status));
+    QVERIFY(wasFrozen);
+    QCOMPARE(dialogs, 1);
+    QVERIFY2(still < 1000, qPrintable(QString::number(still)));
+    if (stage == QLatin1String("click")) {
+        // Nothing known of the service: the file is the one target offered.
+        QCOMPARE(f.msgs.count(), 0);
+        QVERIFY2(status.contains(QLatin1String("does not answer")), qPrintable(status));
+        QCOMPARE(QDir(documents).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    } else {
+        QCOMPARE(f.msgs.count(), 1);
+        QCOMPARE(f.msgs.last().title, QStringLiteral("Error FPrintPP"));
+        // The printer picked did not answer: Print does not wait for it again.
+        if (stage == QLatin1String("picked")) {
+            QVERIFY2(status.contains(annex) && status.contains(QLatin1String("does not answer")), qPrintable(status));
+            QVERIFY2(total < 2 * limit - 300, qPrintable(QString::number(total)));
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), 0, 15000);
+    QTest::qWait(1000);
+    QCOMPARE(service_.jobs(0, 0).size(), 0);
+    QCOMPARE(service_.waitingJobs(kQueue), 0);
+    QCOMPARE(service_.waitingJobs(annex), 0);
 }
 
 // A printer removed after it was chosen: the document does not begin, so
