@@ -15,8 +15,8 @@
 #include "platform/printrequests.h"
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
-#include "ippproxy.h"
 #include "printservicekit.h"
+#include "printtestkit.h"
 #include "shell/app.h"
 #include "shell/indice.h"
 #include "shell/topics.h"
@@ -32,94 +32,19 @@
 #include <iostream>
 
 using namespace tav;
+using tav::test::OfficeFixture;
 using tav::test::OutputFixture;
 using tav::test::PrintService;
+using tav::test::allJobs;
+using tav::test::fillTable;
+using tav::test::heldJobs;
+using tav::test::inspectionPageShowingItsTable;
+using tav::test::LoopWatch;
+using tav::test::ShortLimits;
 
 namespace {
 
 const QString kQueue = QStringLiteral("office");
-
-void fill(int rows)
-{
-    TabelaImp& t = tabelaimp();
-    t.clear();
-    t.imptitulo = QStringLiteral("Inspection");
-    t.impsubtitulo = QStringLiteral("Consignments");
-    t.implinhas = rows;
-    t.impcolunas = 2;
-    for (int i = 0; i <= rows; ++i) {
-        t.setImprotulo(i, QStringLiteral("L%1").arg(i));
-        for (int j = 1; j <= 2; ++j)
-            t.setImpcelula(j, i, double(i * 10 + j));
-    }
-}
-
-Form& inspectionPageShowingItsTable()
-{
-    Form& p = windowNamed(QStringLiteral("Form4"));
-    p.show();
-    p.ctl(QStringLiteral("Picture3"))->setVisible(false);
-    p.ctl(QStringLiteral("Grid1"))->setVisible(true);
-    return p;
-}
-
-// Every job the service knows, ended or not.
-int allJobs(const QString& socket)
-{
-    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                                3000, nullptr);
-    if (!http)
-        return -1;
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-    cupsFreeJobs(std::max(n, 0), jobs);
-    httpClose(http);
-    return n;
-}
-
-// The jobs the service holds back, whoever made them.
-int heldJobs(const QString& socket)
-{
-    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                                3000, nullptr);
-    if (!http)
-        return -1;
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
-    int held = 0;
-    for (int i = 0; i < n; ++i)
-        held += jobs[i].state == IPP_JSTATE_HELD;
-    cupsFreeJobs(std::max(n, 0), jobs);
-    httpClose(http);
-    return held;
-}
-
-// The longest the event loop stood still.
-class LoopWatch : public QObject {
-public:
-    LoopWatch()
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start(10);
-    }
-    qint64 longestStill() const { return std::max(longest_, clock_.elapsed() - last_); }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
-struct ShortLimits {
-    ShortLimits(int answerMs, int reachMs) { printservice::setLimitsForTesting(answerMs, reachMs); }
-    ~ShortLimits() { printservice::setLimitsForTesting(-1, -1); }
-};
 
 // A program that prints a table and is left while the service, stopped as
 // the job goes out, does not answer: by File > Exit ("exit") or the start
@@ -132,7 +57,7 @@ int leavingProgram(Application& app)
     ScriptedMessages msgs;
     setMessages(&msgs);
     indice().show();
-    fill(40);
+    fillTable(40);
     printservice::setStageHookForTesting([service](printservice::Stage s) {
         if (s == printservice::Stage::BeforeJob) {
             ::kill(service, SIGSTOP);
@@ -178,10 +103,8 @@ private:
 void TestPrintLeaving::initTestCase()
 {
     QString why;
-    if (!service_.start(&why))
+    if (!test::startWithDefaultQueue(service_, kQueue, &why))
         QSKIP(qPrintable(why));
-    QVERIFY(service_.addQueue(kQueue));
-    service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue});
 }
 
 void TestPrintLeaving::cleanup()
@@ -262,9 +185,7 @@ void TestPrintLeaving::leavingNeverWaitsOnTheService()
 void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
 {
     ShortLimits limits(1500, 1000);
-    OutputFixture f;
-    SystemPrinter office;
-    setPrinter(&office);
+    OfficeFixture f(false);
     QImage img(300, 200, QImage::Format_RGB32);
     img.fill(Qt::red);
     QVERIFY(img.save(tempPictureFile(), "BMP"));
@@ -288,7 +209,6 @@ void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
     QVERIFY(!pp.isLoaded());
     QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
-    setPrinter(&f.paper);
 }
 
 // With the service stopped, a page's Print picture shows the print set-up
@@ -297,9 +217,7 @@ void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
 void TestPrintLeaving::pictureWindowShowsAtOnce()
 {
     ShortLimits limits(1500, 1000);
-    OutputFixture f;
-    SystemPrinter office;
-    setPrinter(&office);
+    OfficeFixture f(false);
     service_.freeze();
     Form& sampling = windowNamed(QStringLiteral("Form1"));
     sampling.show();
@@ -320,7 +238,6 @@ void TestPrintLeaving::pictureWindowShowsAtOnce()
     QVERIFY2(took < 1000, qPrintable(QString::number(took)));
     QVERIFY(!sampling.isLoaded());
     QCOMPARE(f.msgs.count(), 0);
-    setPrinter(&f.paper);
 }
 
 // A service that has just failed to answer: the next print gives its box
@@ -328,10 +245,8 @@ void TestPrintLeaving::pictureWindowShowsAtOnce()
 void TestPrintLeaving::aFailureIsRemembered()
 {
     ShortLimits limits(1500, 1000);
-    OutputFixture f;
-    SystemPrinter office;
-    setPrinter(&office);
-    fill(20);
+    OfficeFixture f(false);
+    fillTable(20);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     service_.freeze();
     QElapsedTimer clock;
@@ -352,17 +267,14 @@ void TestPrintLeaving::aFailureIsRemembered()
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     QCOMPARE(f.msgs.count(), 0);
     QCOMPARE(service_.jobs(1).size(), 1);
-    setPrinter(&f.paper);
 }
 
 // At the moment the service has made the job, it holds it: nothing prints
 // before the document is whole.
 void TestPrintLeaving::aJobIsHeldUntilWhole()
 {
-    OutputFixture f;
-    SystemPrinter office;
-    setPrinter(&office);
-    fill(20);
+    OfficeFixture f(false);
+    fillTable(20);
     int held = -1;
     printservice::setStageHookForTesting([&](printservice::Stage s) {
         if (s == printservice::Stage::JobMade)
@@ -374,7 +286,6 @@ void TestPrintLeaving::aJobIsHeldUntilWhole()
     QCOMPARE(held, 1);
     QCOMPARE(f.msgs.count(), 0);
     QCOMPARE(service_.jobs(1).size(), 1);
-    setPrinter(&f.paper);
 }
 
 // Create-Job is held back on its way until after the give-up: the job the
@@ -382,22 +293,11 @@ void TestPrintLeaving::aJobIsHeldUntilWhole()
 void TestPrintLeaving::anUnansweredJobIsNeverLeftHeld()
 {
     ShortLimits limits(1500, 1000);
-    test::IppProxy proxy;
-    QString why;
-    QVERIFY2(proxy.start(service_.socket(), QFileInfo(service_.socket()).path() + QStringLiteral("/p.sock"), &why),
-             qPrintable(why));
-    const QByteArray saved = qgetenv("CUPS_SERVER");
-    const auto restore = qScopeGuard([&] {
-        proxy.releaseAll();
-        qputenv("CUPS_SERVER", saved);
-        cupsSetServer(saved.constData());
-    });
-    qputenv("CUPS_SERVER", proxy.socket().toLocal8Bit());
-    cupsSetServer(proxy.socket().toLocal8Bit().constData());
-    OutputFixture f;
-    SystemPrinter office;
-    setPrinter(&office);
-    fill(20);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    OfficeFixture f(false);
+    fillTable(20);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     const int before = allJobs(service_.socket());
     proxy.hold(IPP_OP_CREATE_JOB);
@@ -412,7 +312,6 @@ void TestPrintLeaving::anUnansweredJobIsNeverLeftHeld()
     QTest::qWait(500);
     QCOMPARE(heldJobs(service_.socket()), 0);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
-    setPrinter(&f.paper);
 }
 
 // While a table print waits on a stopped service, Print and Configure are
@@ -420,10 +319,8 @@ void TestPrintLeaving::anUnansweredJobIsNeverLeftHeld()
 void TestPrintLeaving::aWaitingPrintIsNotStartedTwice()
 {
     ShortLimits limits(1500, 1000);
-    OutputFixture f;
-    SystemPrinter office;
-    setPrinter(&office);
-    fill(20);
+    OfficeFixture f(false);
+    fillTable(20);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     FPrintPreview& w = fprintpreview();
     printservice::setStageHookForTesting([&](printservice::Stage s) {
@@ -449,7 +346,6 @@ void TestPrintLeaving::aWaitingPrintIsNotStartedTwice()
     QTest::qWait(1500);
     QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 5000);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
-    setPrinter(&f.paper);
 }
 
 int main(int argc, char* argv[])

@@ -17,8 +17,8 @@
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
 #include "platform/slider.h"
-#include "ippproxy.h"
 #include "printservicekit.h"
+#include "printtestkit.h"
 #include "shell/topics.h"
 #include "testmain.h"
 
@@ -37,8 +37,13 @@
 #include <QTimer>
 
 using namespace tav;
+using tav::test::OfficeFixture;
 using tav::test::OutputFixture;
 using tav::test::PrintService;
+using tav::test::fillTable;
+using tav::test::inspectionPageShowingItsTable;
+using tav::test::LoopWatch;
+using tav::test::ShortLimits;
 
 namespace {
 
@@ -48,21 +53,6 @@ const QString kQueue = QStringLiteral("office");
 const QRectF kPrintableA4(QPointF(test::kMarginLeft, test::kMarginTop),
                           QPointF(595 - test::kMarginRight, 842 - test::kMarginBottom));
 
-void fill(int rows, int cols)
-{
-    TabelaImp& t = tabelaimp();
-    t.clear();
-    t.imptitulo = QStringLiteral("Inspection");
-    t.impsubtitulo = QStringLiteral("Consignments");
-    t.implinhas = rows;
-    t.impcolunas = cols;
-    for (int i = 0; i <= rows; ++i) {
-        t.setImprotulo(i, QStringLiteral("L%1").arg(i));
-        for (int j = 1; j <= cols; ++j)
-            t.setImpcelula(j, i, double(i * 10 + j));
-    }
-}
-
 void preparePicture(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -70,24 +60,6 @@ void preparePicture(int w, int h)
     QVERIFY(img.save(tempPictureFile(), "BMP"));
     canvas()->resize(w, h);
 }
-
-// The scripted dialogs and boxes, and the system printer on the service's
-// default queue.
-struct OfficeFixture : OutputFixture {
-    OfficeFixture()
-    {
-        learn(office);
-        setPrinter(&office);
-    }
-    ~OfficeFixture() { setPrinter(&paper); }
-    // Asks the service what the printer prints with, and waits for the answer.
-    static void learn(SystemPrinter& p)
-    {
-        p.refresh();
-        (void)QTest::qWaitFor([&] { return !p.current().isEmpty() && p.known().answered; }, 5000);
-    }
-    SystemPrinter office;
-};
 
 // The print set-up window showing a red picture of 300 by 200.
 FprintPP& pictureWindow()
@@ -120,15 +92,6 @@ bool onPaper(const test::KeptJob& job, const QSizeF& paper, QString* got)
         all = all && std::abs(p.points.width() - paper.width()) < 1 && std::abs(p.points.height() - paper.height()) < 1;
     }
     return all;
-}
-
-Form& inspectionPageShowingItsTable()
-{
-    Form& p = windowNamed(QStringLiteral("Form4"));
-    p.show();
-    p.ctl(QStringLiteral("Picture3"))->setVisible(false);
-    p.ctl(QStringLiteral("Grid1"))->setVisible(true);
-    return p;
 }
 
 // The program's print dialog once it has heard from the service, whatever
@@ -251,37 +214,6 @@ void chooseIn(QDialog* d, const char* name, const QString& text)
     c->setCurrentIndex(i);
 }
 
-// Short limits, so that a service that does not answer is given up soon.
-struct ShortLimits {
-    explicit ShortLimits(int answerMs, int reachMs) { printservice::setLimitsForTesting(answerMs, reachMs); }
-    ~ShortLimits() { printservice::setLimitsForTesting(-1, -1); }
-};
-
-// Whether the event loop runs: the ticks of a timer, and the longest time
-// it stood still.
-class LoopWatch : public QObject {
-public:
-    LoopWatch()
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-            ++ticks;
-        });
-        clock_.start();
-        timer_.start(10);
-    }
-    qint64 longestStill() const { return std::max(longest_, clock_.elapsed() - last_); }
-    int ticks = 0;
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
 // The files of a folder with their bytes.
 QMap<QString, QByteArray> filesIn(const QString& folder)
 {
@@ -361,10 +293,8 @@ private:
 void TestPrintService::initTestCase()
 {
     QString why;
-    if (!service_.start(&why))
+    if (!test::startWithDefaultQueue(service_, kQueue, &why))
         QSKIP(qPrintable(why));
-    QVERIFY(service_.addQueue(kQueue));
-    service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue});
 }
 
 void TestPrintService::cleanup()
@@ -385,7 +315,7 @@ void TestPrintService::tableInsidePrintableArea()
 {
     OfficeFixture f;
     QCOMPARE(f.office.current(), kQueue);
-    fill(126, 3);
+    fillTable(126, 3);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     FPrintPreview& w = fprintpreview();
     QVERIFY(w.visible());
@@ -503,7 +433,7 @@ void TestPrintService::refusedJobSaysSoOnce()
         office.choose(gone);
         QCOMPARE(office.current(), gone);
     }
-    fill(40, 2);
+    fillTable(40, 2);
     if (table) {
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
         QVERIFY(fprintpreview().visible());
@@ -545,7 +475,7 @@ void TestPrintService::retryAfterARefusalPrints()
 {
     OfficeFixture f;
     const SystemPrinter& office = f.office;
-    fill(40, 2);
+    fillTable(40, 2);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     service_.run(QStringLiteral("cupsreject"), {kQueue});
     f.msgs.clear();
@@ -569,7 +499,7 @@ void TestPrintService::retryAfterARefusalPrints()
 void TestPrintService::pausedQueueKeepsTheJob()
 {
     OfficeFixture f;
-    fill(20, 2);
+    fillTable(20, 2);
     service_.run(QStringLiteral("cupsdisable"), {kQueue});
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
@@ -596,7 +526,7 @@ void TestPrintService::paperIsEachWindowsOwn()
     test::click(pp.ctl(QStringLiteral("Command1")));
     QCOMPARE(service_.jobs(1).size(), 1);
 
-    fill(126, 3);
+    fillTable(126, 3);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     FPrintPreview& w = fprintpreview();
     const QSize sheet = w.ctl(QStringLiteral("Picture1"))->size();
@@ -637,7 +567,7 @@ void TestPrintService::jobsCarryTheirWindowsName()
     test::click(sampling.ctl(QStringLiteral("Image7")));
     QVERIFY(fprintpp().visible());
     test::click(fprintpp().ctl(QStringLiteral("Command1")));
-    fill(10, 2);
+    fillTable(10, 2);
     Form& inspection = inspectionPageShowingItsTable();
     test::click(inspection.ctl(QStringLiteral("Image7")));
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
@@ -748,7 +678,7 @@ void TestPrintService::aFileIsItsOwnPrintsTarget()
     if (service)
         QVERIFY(before.contains(QStringLiteral("chart.pdf")));
 
-    fill(20, 2);
+    fillTable(20, 2);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     f.msgs.clear();
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
@@ -784,7 +714,7 @@ void TestPrintService::aChoiceIsItsPrintsOwn()
     QFETCH(bool, tableFirst);
     OfficeFixture f;
     setDialogs(nullptr);
-    fill(126, 3);
+    fillTable(126, 3);
     const auto table = [&](bool configure) {
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
         if (configure) {
@@ -856,7 +786,7 @@ void TestPrintService::tablePrintFollowsTheQueuesOrientation()
     const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), wide}); });
     OfficeFixture f;
     f.office.choose(wide);
-    fill(126, 3);
+    fillTable(126, 3);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     FPrintPreview& w = fprintpreview();
     // The preview shows at once, and takes the queue's landscape page as
@@ -924,7 +854,7 @@ void TestPrintService::stoppedServiceIsGivenUp()
     const int limit = 1500;
     ShortLimits limits(limit, 1000);
     OfficeFixture f;
-    fill(40, 2);
+    fillTable(40, 2);
     if (table) {
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
         QVERIFY(fprintpreview().visible());
@@ -1006,7 +936,7 @@ void TestPrintService::slowServicePrintsOnce()
 {
     ShortLimits limits(8000, 3000);
     OfficeFixture f;
-    fill(40, 2);
+    fillTable(40, 2);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     f.msgs.clear();
     service_.freeze();
@@ -1105,7 +1035,7 @@ void TestPrintService::colourAsTheQueueHasIt()
     f.office.choose(colour);
     setDialogs(nullptr);
     if (table) {
-        fill(20, 2);
+        fillTable(20, 2);
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
         test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     } else {
@@ -1130,18 +1060,9 @@ void TestPrintService::colourAsTheQueueHasIt()
 // the description is still awaited; the event loop never stands still.
 void TestPrintService::heldDescriptionHoldsNoWindow()
 {
-    test::IppProxy proxy;
-    QString why;
-    QVERIFY2(proxy.start(service_.socket(), QFileInfo(service_.socket()).path() + QStringLiteral("/p.sock"), &why),
-             qPrintable(why));
-    const QByteArray saved = qgetenv("CUPS_SERVER");
-    const auto restore = qScopeGuard([&] {
-        proxy.releaseAll();
-        qputenv("CUPS_SERVER", saved);
-        cupsSetServer(saved.constData());
-    });
-    qputenv("CUPS_SERVER", proxy.socket().toLocal8Bit());
-    cupsSetServer(proxy.socket().toLocal8Bit().constData());
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
     proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
     proxy.hold(test::IppProxy::kPpdGet);
     OutputFixture f;
@@ -1204,7 +1125,7 @@ void TestPrintService::savedOptionsReachTheJob()
         test::click(pictureWindow().ctl(QStringLiteral("Command1")));
         QCOMPARE(answer.dialogs, 1);
     } else {
-        fill(20, 2);
+        fillTable(20, 2);
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
         test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     }
@@ -1227,7 +1148,7 @@ void TestPrintService::dialogFieldsReachTheJob()
     f.office.choose(full);
     OfficeFixture::learn(f.office);
     setDialogs(nullptr);
-    fill(126, 3);
+    fillTable(126, 3);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     QString offered;
     {

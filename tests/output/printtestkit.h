@@ -1,0 +1,172 @@
+#pragma once
+// What the tests that print through the test's own print service share: the
+// table they print, the page that shows it, short limits, a watch on the
+// event loop, the service's jobs as it reports them, and the proxy put in
+// front of the service.
+
+#include "common/tabelaimp.h"
+#include "output/printjob.h"
+#include "output/services.h"
+#include "outputkit.h"
+#include "ippproxy.h"
+#include "platform/controls.h"
+#include "platform/printworker.h"
+#include "printservicekit.h"
+#include "shell/topics.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cups/cups.h>
+#include <algorithm>
+
+namespace tav::test {
+
+// The table to print: `rows` rows of `cols` numbers under a title.
+inline void fillTable(int rows, int cols = 2)
+{
+    TabelaImp& t = tabelaimp();
+    t.clear();
+    t.imptitulo = QStringLiteral("Inspection");
+    t.impsubtitulo = QStringLiteral("Consignments");
+    t.implinhas = rows;
+    t.impcolunas = cols;
+    for (int i = 0; i <= rows; ++i) {
+        t.setImprotulo(i, QStringLiteral("L%1").arg(i));
+        for (int j = 1; j <= cols; ++j)
+            t.setImpcelula(j, i, double(i * 10 + j));
+    }
+}
+
+// The inspection page with its table in view, whose Print picture opens the
+// table preview.
+inline Form& inspectionPageShowingItsTable()
+{
+    Form& p = windowNamed(QStringLiteral("Form4"));
+    p.show();
+    p.ctl(QStringLiteral("Picture3"))->setVisible(false);
+    p.ctl(QStringLiteral("Grid1"))->setVisible(true);
+    return p;
+}
+
+// Short limits, so that a service that does not answer is given up soon.
+struct ShortLimits {
+    ShortLimits(int answerMs, int reachMs) { printservice::setLimitsForTesting(answerMs, reachMs); }
+    ~ShortLimits() { printservice::setLimitsForTesting(-1, -1); }
+    ShortLimits(const ShortLimits&) = delete;
+    ShortLimits& operator=(const ShortLimits&) = delete;
+};
+
+// Whether the event loop runs: the ticks of a timer, and the longest time
+// it stood still.
+class LoopWatch : public QObject {
+public:
+    LoopWatch()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+            ++ticks;
+        });
+        clock_.start();
+        timer_.start(10);
+    }
+    qint64 longestStill() const { return std::max(longest_, clock_.elapsed() - last_); }
+    int ticks = 0;
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// The service's jobs, ended or not (`held`: only those it holds back),
+// whoever made them; -1 where it does not answer.
+inline int serviceJobs(const QString& socket, bool held)
+{
+    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                3000, nullptr);
+    if (!http)
+        return -1;
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(http, &jobs, nullptr, 0, held ? CUPS_WHICHJOBS_ACTIVE : CUPS_WHICHJOBS_ALL);
+    int counted = held ? 0 : n;
+    for (int i = 0; held && i < n; ++i)
+        counted += jobs[i].state == IPP_JSTATE_HELD;
+    cupsFreeJobs(std::max(n, 0), jobs);
+    httpClose(http);
+    return counted;
+}
+inline int heldJobs(const QString& socket) { return serviceJobs(socket, true); }
+inline int allJobs(const QString& socket) { return serviceJobs(socket, false); }
+
+// The scripted dialogs and boxes, and the program printing to the service's
+// default queue; `learnFirst`: once the service has said what it prints with.
+struct OfficeFixture : OutputFixture {
+    explicit OfficeFixture(bool learnFirst = true)
+    {
+        if (learnFirst)
+            learn(office);
+        setPrinter(&office);
+    }
+    ~OfficeFixture() { setPrinter(&paper); }
+    // Asks the service what the printer prints with, and waits for the answer.
+    static void learn(SystemPrinter& p)
+    {
+        p.refresh();
+        (void)QTest::qWaitFor([&] { return !p.current().isEmpty() && p.known().answered; }, 5000);
+    }
+    SystemPrinter office;
+};
+
+// The service started with one queue, the default.
+inline bool startWithDefaultQueue(PrintService& service, const QString& queue, QString* why)
+{
+    if (!service.start(why))
+        return false;
+    if (!service.addQueue(queue)) {
+        *why = QStringLiteral("the queue %1 was not made").arg(queue);
+        return false;
+    }
+    service.run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue});
+    return true;
+}
+
+// The program talks to the service through a proxy that can hold requests
+// back, for as long as this lives; then everything held goes on and the
+// program talks to the service again.
+class ServiceBehindProxy {
+public:
+    explicit ServiceBehindProxy(const PrintService& service)
+        : saved_(qgetenv("CUPS_SERVER"))
+    {
+        started_ = proxy_.start(service.socket(), QFileInfo(service.socket()).path() + QStringLiteral("/p.sock"),
+                                &why_);
+        if (started_) {
+            qputenv("CUPS_SERVER", proxy_.socket().toLocal8Bit());
+            cupsSetServer(proxy_.socket().toLocal8Bit().constData());
+        }
+    }
+    ~ServiceBehindProxy()
+    {
+        proxy_.releaseAll();
+        qputenv("CUPS_SERVER", saved_);
+        cupsSetServer(saved_.constData());
+    }
+    ServiceBehindProxy(const ServiceBehindProxy&) = delete;
+    ServiceBehindProxy& operator=(const ServiceBehindProxy&) = delete;
+    bool started() const { return started_; }
+    const QString& why() const { return why_; }
+    IppProxy& proxy() { return proxy_; }
+
+private:
+    QByteArray saved_;
+    IppProxy proxy_;
+    QString why_;
+    bool started_ = false;
+};
+
+} // namespace tav::test
