@@ -284,6 +284,9 @@ public:
 private:
     void poke()
     {
+        // An answer that waits runs the loop: its own ticks come back here.
+        if (acting_)
+            return;
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -292,11 +295,13 @@ private:
             return;
         }
         ++answered;
-        const auto act = std::move(act_);
-        act_ = {};
+        const auto act = std::exchange(act_, {});
+        acting_ = true;
         act(box);
+        acting_ = false;
     }
     QString name_;
+    bool acting_ = false;
     std::function<void(QDialog*)> act_;
     QTimer timer_;
     int tries_ = 0;
@@ -813,6 +818,8 @@ void TestPrintDialog::keysPrintAndCancel()
     ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
         QCOMPARE(d->parentWidget(), &parent);
         QCOMPARE(d->windowTitle(), QStringLiteral("Print"));
+        // Keys reach the dialog once it is the active window.
+        QVERIFY(QTest::qWaitForWindowActive(d));
         QCOMPARE(d->focusWidget(), part<QComboBox>(d, "printer"));
         pressKey(d, Qt::Key(key));
     });
