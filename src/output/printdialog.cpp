@@ -31,7 +31,7 @@ using printservice::Survey;
 namespace {
 
 // "name/instance" or "name": the queue's name.
-QString nameOf(const QString& queue) { return queue.section(QLatin1Char('/'), 0, 0); }
+QString nameOf(const QString& queue) { return printservice::Destination::parse(queue).name; }
 
 const Queue* listed(const Survey& survey, const QString& queue)
 {

@@ -128,10 +128,8 @@ void SystemPrinter::choose(const QString& queue)
     if (queue.isEmpty() || queue == queue_)
         return;
     queue_ = queue;
-    const PageArea before = page();
-    known_ = {};
-    if (page() != before)
-        emit printerNotices().pageChanged();
+    // Nothing is known of the new printer until it answers.
+    learned({});
     refresh();
 }
 

@@ -292,8 +292,6 @@ int reachLimitMs() { return g_reachMs; }
 
 bool waiting() { return g_waiting; }
 
-void noteNoAnswer() { noteNoAnswerAt(Endpoint::current()); }
-
 bool knownNotToAnswer()
 {
     const std::string key = keyOf(Endpoint::current());
@@ -301,8 +299,6 @@ bool knownNotToAnswer()
     const auto it = g_down.find(key);
     return it != g_down.end() && it->second.until != Clock::time_point{} && Clock::now() < it->second.until;
 }
-
-http_t* connectToService(int* cancel) { return connectTo(Endpoint::current(), cancel); }
 
 Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
 {
@@ -351,7 +347,7 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
         outcome = Outcome::NoAnswer;
     // Unreached, or given up for want of an answer: remembered.
     if (outcome == Outcome::NoAnswer || (outcome == Outcome::Done && !job->reached))
-        noteNoAnswer();
+        noteNoAnswerAt(Endpoint::current());
     if (outcome == Outcome::Done && !job->reached)
         outcome = Outcome::NoAnswer;
     return outcome;
@@ -438,7 +434,5 @@ void shutdownWorker()
         Threads::instance().shutdown();
     handOverWithdrawals();
 }
-
-bool shuttingDown() { return g_shutdown; }
 
 } // namespace tav::printservice

@@ -59,17 +59,10 @@ bool waiting();
 
 // The service failed to answer just now: the next calls give up at once.
 // A background check forgets it as soon as the service answers again.
-void noteNoAnswer();
 bool knownNotToAnswer();
-
-// A connection to the service the desktop uses, or none when it does not
-// take one within the reach limit; `cancel` set to non-zero stops the try.
-// The caller closes it.
-http_t* connectToService(int* cancel);
 
 // The program ends: every call gives up, and the threads are waited for a
 // moment (threads left then end with the process).
 void shutdownWorker();
-bool shuttingDown();
 
 } // namespace tav::printservice
