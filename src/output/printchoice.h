@@ -25,6 +25,10 @@ struct PrintChoice {
     QString sides;
     enum class Colour { Printer, Colour, Grey };
     Colour colour = Colour::Printer;
+    // The pages' orientation as chosen; Printer: the printer's own (what the
+    // user saved for it, else its default).
+    enum class Orientation { Printer, Portrait, Landscape };
+    Orientation orientation = Orientation::Printer;
     // The user's saved options for the printer and those chosen in its
     // properties; the fields above take their place.
     printservice::OptionList options;

@@ -86,6 +86,7 @@ struct Property {
     };
     QByteArray keyword; // "Resolution"
     QString label;      // "Output Resolution"
+    QString group;      // the driver's group it is listed in ("General"); empty: none
     QList<Choice> choices;
     QByteArray current; // the queue's default, or what the user saved
 };
