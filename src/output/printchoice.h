@@ -17,7 +17,8 @@ struct PrintChoice {
     QString file;
     // The paper's PWG name; empty: the printer's own.
     QByteArray media;
-    int copies = 1;
+    // 0: as the user saved for the printer (else 1); a number: as set in the dialog.
+    int copies = 0;
     bool collate = true;
     // Both 0: every page.
     int fromPage = 0, toPage = 0;
@@ -29,8 +30,9 @@ struct PrintChoice {
     // user saved for it, else its default).
     enum class Orientation { Printer, Portrait, Landscape };
     Orientation orientation = Orientation::Printer;
-    // The user's saved options for the printer and those chosen in its
-    // properties; the fields above take their place.
+    // The driver's options chosen in the printer's properties. The user's
+    // saved options for the printer are not here: they are read when the job
+    // is made, and these, then the fields above, take their place.
     printservice::OptionList options;
 };
 
