@@ -32,10 +32,11 @@ void setOption(OptionList& options, const QByteArray& name, const QByteArray& va
 
 QByteArray optionValue(const OptionList& options, const QByteArray& name)
 {
+    QByteArray value;
     for (const auto& o : options)
         if (o.first == name)
-            return o.second;
-    return {};
+            value = o.second; // a later one takes an earlier one's place
+    return value;
 }
 
 Destination Destination::parse(const QString& queue)

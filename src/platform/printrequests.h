@@ -22,6 +22,7 @@ namespace tav::printservice {
 using OptionList = QList<QPair<QByteArray, QByteArray>>;
 // `options` with `name` set to `value` (appended, or replacing the one there).
 void setOption(OptionList& options, const QByteArray& name, const QByteArray& value);
+// The value `name` has in `options`: the last one given; empty when none.
 QByteArray optionValue(const OptionList& options, const QByteArray& name);
 
 // "name/instance" or "name": its parts.
