@@ -1,10 +1,15 @@
 #include "output/printdialog.h"
 
+#include "common/messages.h"
+#include "common/runtime.h"
+#include "common/safefile.h"
 #include "platform/actions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -24,44 +30,46 @@
 namespace tav {
 
 using printservice::Description;
-using printservice::OptionList;
 using printservice::Queue;
 using printservice::Survey;
 
 namespace {
 
+using printservice::optionValue;
+
 // "name/instance" or "name": the queue's name.
 QString nameOf(const QString& queue) { return printservice::Destination::parse(queue).name; }
 
-const Queue* listed(const Survey& survey, const QString& queue)
+// While the service has not answered, it is asked again this often.
+constexpr int kRelistenMs = 2000;
+
+// A file name as the user typed it, `~` at its start being the home folder.
+QString expandedName(const QString& typed)
 {
-    const QString name = nameOf(queue);
-    for (const Queue& q : survey.queues)
-        if (q.name == name)
-            return &q;
-    return nullptr;
+    if (typed == QLatin1String("~"))
+        return QDir::homePath();
+    if (typed.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + typed.mid(1);
+    return typed;
 }
 
-QByteArray saved(const OptionList& options, const QByteArray& name)
+// Why the file writer would refuse `file`, in words for the status; empty
+// when it may be written. The writer's own check decides; this only says
+// which of its reasons a user can mend.
+QString refusedFile(const QString& file)
 {
-    QByteArray value;
-    for (const auto& o : options)
-        if (o.first == name)
-            value = o.second; // a later one takes an earlier one's place
-    return value;
-}
-
-// `name` set to `value` wherever the list has it, else added at its end.
-void putOption(OptionList& options, const QByteArray& name, const QByteArray& value)
-{
-    bool found = false;
-    for (auto& o : options)
-        if (o.first == name) {
-            o.second = value;
-            found = true;
-        }
-    if (!found)
-        options.append({name, value});
+    try {
+        checkWritableTarget(file);
+        return QString();
+    } catch (const RuntimeError&) {
+    }
+    const QFileInfo info(file);
+    const QString shown = QDir::toNativeSeparators(file);
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder: name a file to print to.").arg(shown);
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
+    return QStringLiteral("%1 cannot be written: name another file.").arg(shown);
 }
 
 // Papers offered for a PDF file, the most common first.
@@ -198,9 +206,9 @@ QString queueEntryText(const QString& queue, const Queue& q, bool answering)
 
 QString preselectedQueue(const Survey& survey, const QString& requested)
 {
-    if (!requested.isEmpty() && listed(survey, requested))
+    if (survey.has(requested))
         return requested;
-    if (!survey.defaultQueue.isEmpty() && listed(survey, survey.defaultQueue))
+    if (survey.has(survey.defaultQueue))
         return survey.defaultQueue;
     return survey.queues.isEmpty() ? QString() : survey.queues.constFirst().name;
 }
@@ -253,6 +261,12 @@ void PrintDialog::build()
     paper_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     paper_->setMinimumContentsLength(16);
     form->addRow(QStringLiteral("P&aper:"), paper_);
+
+    orientation_ = new QComboBox;
+    orientation_->setObjectName(QStringLiteral("orientation"));
+    orientation_->addItem(QStringLiteral("Portrait"), int(PrintChoice::Orientation::Portrait));
+    orientation_->addItem(QStringLiteral("Landscape"), int(PrintChoice::Orientation::Landscape));
+    form->addRow(QStringLiteral("Orie&ntation:"), orientation_);
 
     copies_ = new QSpinBox;
     copies_->setObjectName(QStringLiteral("copies"));
@@ -346,8 +360,8 @@ void PrintDialog::build()
     layout->addWidget(status_);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {printer_, fileName_, browse_,    paper_,  copies_,      collate_, pagesAll_, pagesRange_,
-                        fromPage_, toPage_,  sides_,     colour_, properties_, print_,   cancel_};
+    QWidget* order[] = {printer_,  fileName_, browse_, paper_,  orientation_, copies_, collate_, pagesAll_,
+                        pagesRange_, fromPage_, toPage_, sides_, colour_,      properties_, print_, cancel_};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -359,6 +373,14 @@ void PrintDialog::build()
     connect(printer_, &QComboBox::activated, this, [this] { userPicked_ = true; });
     connect(fileName_, &QLineEdit::textEdited, this, [this] { userPicked_ = true; });
     connect(copies_, &QSpinBox::valueChanged, this, [this](int n) { collate_->setEnabled(n > 1); });
+    // While the service has not answered, it is asked again a moment after each failure.
+    relisten_ = new QTimer(this);
+    relisten_->setSingleShot(true);
+    relisten_->setInterval(kRelistenMs);
+    connect(relisten_, &QTimer::timeout, this, [this] {
+        if (!closed_)
+            source_.survey(this, [this](const Survey& s) { surveyed(s); });
+    });
     connect(pagesRange_, &QRadioButton::toggled, this, [this](bool on) {
         fromPage_->setEnabled(on);
         toPage_->setEnabled(on);
@@ -382,10 +404,25 @@ bool PrintDialog::fileEntrySelected() const { return printer_->currentIndex() ==
 
 void PrintDialog::surveyed(const Survey& survey)
 {
-    if (closed_ || surveyed_)
+    if (closed_ || survey_.answered)
         return;
     surveyed_ = true;
-    queues_ = survey.queues;
+    const QString said = surveyStatus_;
+    if (!survey.answered) {
+        // Said as the worker tells it: not running, refused, no answer in time.
+        QString why = survey.error.isEmpty() ? QStringLiteral("The print service does not answer") : survey.error;
+        if (!why.endsWith(QLatin1Char('.')))
+            why += QLatin1Char('.');
+        surveyStatus_ =
+            why + QStringLiteral(" A PDF file can still be written; the printers are listed once the service answers.");
+        // Said once: what the file's check says meanwhile stays.
+        if (fileEntrySelected() && surveyStatus_ != said)
+            status_->setText(surveyStatus_);
+        if (!survey.abandoned)
+            relisten_->start();
+        return;
+    }
+    survey_ = survey;
     const QString chosen = preselectedQueue(survey, request_.queue);
     {
         const QSignalBlocker quiet(printer_);
@@ -400,12 +437,7 @@ void PrintDialog::surveyed(const Survey& survey)
         else
             printer_->setCurrentIndex(printer_->count() - 1);
     }
-    if (!survey.answered)
-        surveyStatus_ = survey.error.isEmpty()
-                          ? QStringLiteral("The print service does not answer: a PDF file can still be written.")
-                          : QStringLiteral("The print service does not answer (%1): a PDF file can still be written.")
-                                .arg(survey.error);
-    else if (survey.queues.isEmpty())
+    if (survey.queues.isEmpty())
         surveyStatus_ = QStringLiteral("No printer is set up: a PDF file can still be written.");
     else
         surveyStatus_.clear();
@@ -416,19 +448,11 @@ void PrintDialog::surveyed(const Survey& survey)
         printerChanged();
 }
 
-const Queue* PrintDialog::queueOf(const QString& queue) const
-{
-    const QString name = nameOf(queue);
-    for (const Queue& q : queues_)
-        if (q.name == name)
-            return &q;
-    return nullptr;
-}
-
 void PrintDialog::setWaiting(bool waiting)
 {
-    for (QWidget* w : {static_cast<QWidget*>(paper_), static_cast<QWidget*>(sides_),
-                       static_cast<QWidget*>(colour_), static_cast<QWidget*>(properties_)})
+    for (QWidget* w : {static_cast<QWidget*>(paper_), static_cast<QWidget*>(orientation_),
+                       static_cast<QWidget*>(sides_), static_cast<QWidget*>(colour_),
+                       static_cast<QWidget*>(properties_)})
         w->setEnabled(!waiting);
 }
 
@@ -439,6 +463,7 @@ void PrintDialog::showFilePapers()
         paper_->addItem(QString::fromLatin1(p.label), QString::fromLatin1(p.name));
     paper_->setCurrentIndex(0);
     paper_->setEnabled(true);
+    orientation_->setEnabled(true);
 }
 
 void PrintDialog::printerChanged()
@@ -453,6 +478,9 @@ void PrintDialog::printerChanged()
     browse_->setEnabled(file);
     setWaiting(true);
     paper_->clear();
+    // Portrait until the printer says what it was saved with.
+    orientation_->setCurrentIndex(0);
+    startCopies(1);
     if (file) {
         showFilePapers();
         status_->setText(surveyed_ ? surveyStatus_
@@ -472,7 +500,7 @@ void PrintDialog::described(int serial, const Description& d)
         return;
     const int index = printer_->currentIndex();
     const QString queue = printer_->currentData().toString();
-    if (const Queue* q = queueOf(queue))
+    if (const Queue* q = survey_.find(queue))
         printer_->setItemText(index, queueEntryText(queue, *q, d.answered));
     if (!d.answered) {
         status_->setText(d.error.isEmpty()
@@ -485,7 +513,7 @@ void PrintDialog::described(int serial, const Description& d)
     status_->clear();
 
     // The paper the user saved for the queue, else the queue's own.
-    const QByteArray savedMedia = saved(d.saved, "media");
+    const QByteArray savedMedia = optionValue(d.saved, "media");
     int media = -1, fallback = 0;
     for (const auto& m : d.media) {
         paper_->addItem(m.label.isEmpty() ? QString::fromLatin1(m.name) : m.label, QString::fromLatin1(m.name));
@@ -501,12 +529,12 @@ void PrintDialog::described(int serial, const Description& d)
 
     const bool twoSided = std::any_of(d.sides.begin(), d.sides.end(),
                                       [](const QString& s) { return s.startsWith(QLatin1String("two-sided")); });
-    const QByteArray savedSides = saved(d.saved, "sides");
+    const QByteArray savedSides = optionValue(d.saved, "sides");
     const int sides = sides_->findData(savedSides.isEmpty() ? d.sidesDefault : QString::fromLatin1(savedSides));
     sides_->setCurrentIndex(sides >= 0 ? sides : 0);
     sides_->setEnabled(twoSided);
 
-    const QByteArray mode = saved(d.saved, "print-color-mode");
+    const QByteArray mode = optionValue(d.saved, "print-color-mode");
     bool colour = d.colour;
     if (mode == "color")
         colour = true;
@@ -515,6 +543,15 @@ void PrintDialog::described(int serial, const Description& d)
     colour_->setCurrentIndex(colour_->findData(int(d.colourCapable && colour ? PrintChoice::Colour::Colour
                                                                                  : PrintChoice::Colour::Grey)));
     colour_->setEnabled(d.colourCapable);
+
+    // As the user saved it for the queue, else the queue's own.
+    orientation_->setCurrentIndex(orientation_->findData(
+        int(d.landscape ? PrintChoice::Orientation::Landscape : PrintChoice::Orientation::Portrait)));
+    orientation_->setEnabled(true);
+
+    bool savedCopies = false;
+    const int copies = optionValue(d.saved, "copies").toInt(&savedCopies);
+    startCopies(savedCopies && copies >= copies_->minimum() ? qMin(copies, copies_->maximum()) : 1);
 
     properties_->setEnabled(!d.properties.isEmpty());
 }
@@ -561,7 +598,40 @@ void PrintDialog::browse()
     if (name && !name->trimmed().isEmpty()) {
         fileName_->setText(*name);
         userPicked_ = true;
+        // The save dialog asked before taking a file that is there.
+        replaceAsked_ = QFileInfo::exists(*name) ? *name : QString();
     }
+}
+
+void PrintDialog::startCopies(int copies)
+{
+    // What the user typed stays; what the last printer proposed gives way.
+    if (copies_->value() == copiesStart_)
+        copies_->setValue(copies);
+    copiesStart_ = copies;
+}
+
+bool PrintDialog::fileTaken(const QString& file)
+{
+    const QString refused = refusedFile(file);
+    if (!refused.isEmpty()) {
+        status_->setText(refused);
+        fileName_->setFocus();
+        return false;
+    }
+    if (!QFileInfo::exists(file) || file == replaceAsked_)
+        return true;
+    const QPointer<PrintDialog> self(this);
+    const int answer = msgbox(QStringLiteral("%1 already exists. Do you want to replace it?")
+                                  .arg(QFileInfo(file).fileName()),
+                              MbYesNo | MbExclamation | MbDefaultButton2, windowTitle());
+    if (!self || closed_)
+        return false;
+    if (answer != IdYes) {
+        fileName_->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void PrintDialog::print()
@@ -570,19 +640,28 @@ void PrintDialog::print()
         box->interpretText();
     PrintChoice c;
     if (fileEntrySelected()) {
-        const QString file = fileName_->text().trimmed();
+        // The file is the user's pick: printers listed meanwhile change nothing.
+        userPicked_ = true;
+        const QString file = expandedName(fileName_->text().trimmed());
         if (file.isEmpty()) {
             status_->setText(QStringLiteral("Name the PDF file to print to."));
             fileName_->setFocus();
             return;
         }
+        if (!fileTaken(file))
+            return;
         c.file = file;
     } else {
         c.queue = printer_->currentData().toString();
     }
     if (paper_->isEnabled() && paper_->currentIndex() >= 0)
         c.media = paper_->currentData().toString().toLatin1();
-    c.copies = copies_->value();
+    if (orientation_->isEnabled())
+        c.orientation = PrintChoice::Orientation(orientation_->currentData().toInt());
+    // The saved number of copies is the printer's to apply: only a number
+    // the user set is the dialog's.
+    if (copies_->value() != copiesStart_)
+        c.copies = copies_->value();
     c.collate = collate_->isChecked();
     if (pagesRange_->isChecked()) {
         c.fromPage = qMin(fromPage_->value(), toPage_->value());
@@ -592,13 +671,11 @@ void PrintDialog::print()
         c.sides = sides_->currentData().toString();
     if (colour_->isEnabled())
         c.colour = PrintChoice::Colour(colour_->currentData().toInt());
-    if (description_ && !c.queue.isEmpty()) {
-        c.options = description_->saved;
-        // In the order the driver lists them.
+    // In the order the driver lists them.
+    if (description_ && !c.queue.isEmpty())
         for (const auto& p : description_->properties)
             if (propertyChoices_.contains(p.keyword))
-                putOption(c.options, p.keyword, propertyChoices_.value(p.keyword));
-    }
+                c.options.append({p.keyword, propertyChoices_.value(p.keyword)});
     choice_ = c;
     accept();
 }
@@ -606,6 +683,7 @@ void PrintDialog::print()
 void PrintDialog::done(int result)
 {
     closed_ = true;
+    relisten_->stop();
     if (result != QDialog::Accepted)
         choice_.reset();
     QDialog::done(result);

@@ -21,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QWidget;
 
 namespace tav {
@@ -77,9 +78,13 @@ private:
     void showProperties();
     void browse();
     void print();
+    // `file` may be printed to: one the writer takes, and one already there
+    // only once the user agreed to replace it. Else the status says why.
+    bool fileTaken(const QString& file);
+    // The copies a printer starts from; a number the user set stays.
+    void startCopies(int copies);
     void fitScreen();
     bool fileEntrySelected() const;
-    const printservice::Queue* queueOf(const QString& queue) const;
 
     PrintDialogRequest request_;
     PrintDialogSource& source_;
@@ -91,7 +96,9 @@ private:
     // Each description asked for has a number: only the latest one's answer
     // is taken, so a late answer for a queue left behind changes nothing.
     int serial_ = 0;
-    QList<printservice::Queue> queues_;
+    printservice::Survey survey_; // the first that answered
+    int copiesStart_ = 1;          // the copies shown before the user set any
+    QString replaceAsked_;         // a file the save dialog asked to replace
     QString surveyStatus_; // what the survey's answer says, shown with the file entry
     std::optional<printservice::Description> description_; // of the selected queue
     QHash<QByteArray, QByteArray> propertyChoices_;         // keyword -> choice differing from `current`
@@ -101,6 +108,7 @@ private:
     QLineEdit* fileName_ = nullptr;
     QPushButton* browse_ = nullptr;
     QComboBox* paper_ = nullptr;
+    QComboBox* orientation_ = nullptr;
     QSpinBox* copies_ = nullptr;
     QCheckBox* collate_ = nullptr;
     QRadioButton* pagesAll_ = nullptr;
@@ -113,6 +121,7 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QTimer* relisten_ = nullptr; // asks the service again while it has not answered
 };
 
 // The text a queue is listed with: its name ("name" or "name/instance"),

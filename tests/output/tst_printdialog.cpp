@@ -21,6 +21,7 @@
 // What outputkit.h and services.h take in, before the renaming below.
 #include "platform/busy.h"
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QList>
@@ -36,6 +37,15 @@
 #include <optional>
 #include <sys/resource.h>
 #include "outputkit.h"
+#include "printservicekit.h"
+#include "common/safefile.h"
+#include "output/printjob.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace tav;
 using printservice::Description;
@@ -44,6 +54,7 @@ using printservice::Property;
 using printservice::Queue;
 using printservice::Survey;
 using tav::test::OutputFixture;
+using tav::test::PrintService;
 
 namespace {
 
@@ -246,8 +257,11 @@ QString shownChoice(const std::optional<PrintChoice>& c)
 {
     if (!c)
         return QStringLiteral("(cancelled)");
-    return QStringLiteral("queue '%1' file '%2' media '%3' copies %4%5 pages %6-%7 sides '%8' colour %9 options [%10]")
+    return QStringLiteral("queue '%1' file '%2' media '%3' %4 copies %5%6 pages %7-%8 sides '%9' colour %10 options [%11]")
         .arg(c->queue, c->file, QString::fromLatin1(c->media))
+        .arg(c->orientation == PrintChoice::Orientation::Printer     ? QStringLiteral("printer's orientation")
+             : c->orientation == PrintChoice::Orientation::Portrait ? QStringLiteral("portrait")
+                                                                    : QStringLiteral("landscape"))
         .arg(c->copies)
         .arg(c->collate ? QString() : QStringLiteral(" uncollated"))
         .arg(c->fromPage)
@@ -264,10 +278,14 @@ PrintChoice officeDefaults()
     PrintChoice c;
     c.queue = QStringLiteral("office");
     c.media = "iso_a4_210x297mm";
+    c.orientation = PrintChoice::Orientation::Portrait;
     c.sides = QStringLiteral("one-sided");
     c.colour = PrintChoice::Colour::Colour;
     return c;
 }
+
+// A file's name in the system's temporary folder, not made.
+QString tempFileName(const char* name) { return QDir::tempPath() + QLatin1Char('/') + QLatin1String(name); }
 
 // Answers a modal box named `name` from inside its loop: `act` sees it and
 // answers it. A box still open after a second is cancelled, and so is any
@@ -364,7 +382,48 @@ private slots:
     void tabOrder();
     void fitsTheScreen_data();
     void fitsTheScreen();
+    void copiesStartFromTheSaved_data();
+    void copiesStartFromTheSaved();
+    void mnemonicsReachTheirFields_data();
+    void mnemonicsReachTheirFields();
+    void aFileThereIsReplacedOnlyWhenAsked_data();
+    void aFileThereIsReplacedOnlyWhenAsked();
+    void noToTheRealBoxKeepsTheFile();
+    void aNameThatCannotBeWrittenIsSaid_data();
+    void aNameThatCannotBeWrittenIsSaid();
+    void orientationFollowsTheQueue_data();
+    void orientationFollowsTheQueue();
+    void printersAppearWhenTheServiceComesUp();
+    void asksAgainUntilTheServiceAnswers_data();
+    void asksAgainUntilTheServiceAnswers();
+    void cleanupTestCase();
+
+private:
+    // The test's own print service, started on first use; nullptr (and the
+    // reason) where it cannot run.
+    PrintService* service(QString* why);
+    std::unique_ptr<PrintService> service_;
+    QString serviceWhy_;
 };
+
+PrintService* TestPrintDialog::service(QString* why)
+{
+    if (!service_ && serviceWhy_.isEmpty()) {
+        service_ = std::make_unique<PrintService>();
+        QString reason;
+        if (!service_->start(&reason) || !service_->addQueue(QStringLiteral("office"))
+            || !service_->addQueue(QStringLiteral("wide"), {QStringLiteral("orientation-requested-default=4")})) {
+            serviceWhy_ = reason.isEmpty() ? QStringLiteral("the queues were not made") : reason;
+            service_.reset();
+        } else {
+            service_->run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("office")});
+        }
+    }
+    *why = serviceWhy_;
+    return service_.get();
+}
+
+void TestPrintDialog::cleanupTestCase() { service_.reset(); }
 
 void TestPrintDialog::entryText_data()
 {
@@ -441,7 +500,7 @@ void TestPrintDialog::opensOn()
     source.surveyWhen = When::Never;
     PrintDialogRequest request;
     request.queue = requested;
-    request.proposedFile = QStringLiteral("/home/me/Report.pdf");
+    request.proposedFile = tempFileName("tav-Report.pdf");
     PrintDialog d(nullptr, request, source);
     d.show();
 
@@ -450,9 +509,9 @@ void TestPrintDialog::opensOn()
     QCOMPARE(printer->count(), 1);
     QCOMPARE(printer->itemText(0), PrintDialog::fileEntryText());
     QVERIFY(part<QLabel>(&d, "status")->text().contains(QLatin1String("Asking")));
-    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), QStringLiteral("/home/me/Report.pdf"));
+    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), tempFileName("tav-Report.pdf"));
     if (typedFirst)
-        test::type(part<QLineEdit>(&d, "fileName"), QStringLiteral("/home/me/Mine.pdf"));
+        test::type(part<QLineEdit>(&d, "fileName"), tempFileName("tav-Mine.pdf"));
 
     source.release();
     QCOMPARE(printer->count(), queues + 1);
@@ -573,6 +632,7 @@ void TestPrintDialog::fieldsReachTheChoice_data()
     c = PrintChoice();
     c.queue = QStringLiteral("lab");
     c.media = "na_legal_8.5x14in";
+    c.orientation = PrintChoice::Orientation::Portrait;
     QTest::newRow("the other printer, grey and one-sided") << Steps([](QDialog* d) {
         choose(part<QComboBox>(d, "printer"), QStringLiteral("lab"));
         QVERIFY(!part<QComboBox>(d, "sides")->isEnabled());
@@ -583,8 +643,9 @@ void TestPrintDialog::fieldsReachTheChoice_data()
     }) << std::optional(c);
 
     c = PrintChoice();
-    c.file = QStringLiteral("/home/me/out.pdf");
+    c.file = tempFileName("tav-out.pdf");
     c.media = "iso_a5_148x210mm";
+    c.orientation = PrintChoice::Orientation::Landscape;
     c.copies = 2;
     QTest::newRow("a PDF file") << Steps([](QDialog* d) {
         choose(part<QComboBox>(d, "sides"), QStringLiteral("two-sided-long-edge"));
@@ -592,7 +653,9 @@ void TestPrintDialog::fieldsReachTheChoice_data()
         QVERIFY(part<QLineEdit>(d, "fileName")->isEnabled());
         QCOMPARE(part<QComboBox>(d, "paper")->itemData(0).toString(), QStringLiteral("iso_a4_210x297mm"));
         choose(part<QComboBox>(d, "paper"), QStringLiteral("iso_a5_148x210mm"));
-        test::type(part<QLineEdit>(d, "fileName"), QStringLiteral("/home/me/out.pdf"));
+        QCOMPARE(part<QComboBox>(d, "orientation")->currentText(), QStringLiteral("Portrait"));
+        part<QComboBox>(d, "orientation")->setCurrentIndex(1);
+        test::type(part<QLineEdit>(d, "fileName"), tempFileName("tav-out.pdf"));
         typeNumber(part<QSpinBox>(d, "copies"), 2);
     }) << std::optional(c);
 
@@ -636,25 +699,25 @@ void TestPrintDialog::savedOptionsComeBack_data()
     QTest::addColumn<printservice::OptionList>("options");
 
     using L = printservice::OptionList;
+    // The saved options themselves are read when the job is made: the
+    // choice carries the driver's options chosen in Properties alone.
     QTest::newRow("nothing saved") << L{} << "one-sided" << "Colour" << "A4" << false << L{};
     QTest::newRow("number-up and sides")
         << L{{"number-up", "2"}, {"sides", "two-sided-long-edge"}} << "two-sided-long-edge" << "Colour" << "A4"
-        << false << L{{"number-up", "2"}, {"sides", "two-sided-long-edge"}};
+        << false << L{};
     QTest::newRow("the later of two")
         << L{{"sides", "two-sided-long-edge"}, {"sides", "two-sided-short-edge"}} << "two-sided-short-edge"
-        << "Colour" << "A4" << false << L{{"sides", "two-sided-long-edge"}, {"sides", "two-sided-short-edge"}};
+        << "Colour" << "A4" << false << L{};
     QTest::newRow("grey and letter") << L{{"print-color-mode", "monochrome"}, {"media", "Letter"}} << "one-sided"
-                                     << "Grey" << "Letter" << false
-                                     << L{{"print-color-mode", "monochrome"}, {"media", "Letter"}};
-    // What is chosen in Properties takes the saved one's place.
+                                     << "Grey" << "Letter" << false << L{};
     QTest::newRow("a saved driver's option changed")
         << L{{"Resolution", "300dpi"}, {"number-up", "4"}} << "one-sided" << "Colour" << "A4" << true
-        << L{{"Resolution", "600dpi"}, {"number-up", "4"}};
+        << L{{"Resolution", "600dpi"}};
     QTest::newRow("a driver's option saved twice, changed")
         << L{{"Resolution", "150dpi"}, {"Resolution", "300dpi"}} << "one-sided" << "Colour" << "A4" << true
-        << L{{"Resolution", "600dpi"}, {"Resolution", "600dpi"}};
+        << L{{"Resolution", "600dpi"}};
     QTest::newRow("a driver's option added") << L{{"number-up", "4"}} << "one-sided" << "Colour" << "A4" << true
-                                             << L{{"number-up", "4"}, {"Resolution", "600dpi"}};
+                                             << L{{"Resolution", "600dpi"}};
 }
 
 void TestPrintDialog::savedOptionsComeBack()
@@ -779,21 +842,21 @@ void TestPrintDialog::fileNeedsAName()
     QVERIFY(!d.choice());
     QVERIFY(part<QLabel>(&d, "status")->text().contains(QLatin1String("PDF file")));
 
-    test::type(part<QLineEdit>(&d, "fileName"), QStringLiteral("/home/me/draft"));
+    test::type(part<QLineEdit>(&d, "fileName"), tempFileName("tav-draft"));
     f.dialogs.answerSave(std::nullopt);
     part<QPushButton>(&d, "browse")->click();
-    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), QStringLiteral("/home/me/draft"));
-    f.dialogs.answerSave(QStringLiteral("/home/me/chosen.pdf"));
+    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), tempFileName("tav-draft"));
+    f.dialogs.answerSave(tempFileName("tav-chosen.pdf"));
     part<QPushButton>(&d, "browse")->click();
     QCOMPARE(f.dialogs.saveRequests.size(), 2);
     const SaveRequest& r = f.dialogs.saveRequests.constFirst();
     QCOMPARE(r.filter, QStringLiteral("PDF files (*.pdf)|*.pdf|All files(*.*)|*.*"));
     QCOMPARE(r.defaultExt, QStringLiteral(".pdf"));
-    QCOMPARE(r.fileName, QStringLiteral("/home/me/draft"));
-    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), QStringLiteral("/home/me/chosen.pdf"));
+    QCOMPARE(r.fileName, tempFileName("tav-draft"));
+    QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), tempFileName("tav-chosen.pdf"));
     part<QPushButton>(&d, "print")->click();
     QVERIFY(d.choice());
-    QCOMPARE(d.choice()->file, QStringLiteral("/home/me/chosen.pdf"));
+    QCOMPARE(d.choice()->file, tempFileName("tav-chosen.pdf"));
     QVERIFY(d.choice()->queue.isEmpty());
 }
 
@@ -1007,15 +1070,15 @@ void TestPrintDialog::tabOrder()
     QVERIFY(part<QRadioButton>(&d, "pagesRange")->isChecked());
     part<QComboBox>(&d, "printer")->setFocus();
     QStringList visited;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 17; ++i) {
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     const QStringList expected =
-        file ? QStringList{"printer", "fileName", "browse", "paper", "copies", "collate", "pagesRange", "fromPage",
-                           "toPage", "print", "cancel"}
-             : QStringList{"printer", "paper",  "copies", "collate", "pagesRange", "fromPage", "toPage",
-                           "sides",   "colour", "properties", "print", "cancel"};
+        file ? QStringList{"printer",  "fileName", "browse", "paper",  "orientation", "copies", "collate",
+                           "pagesRange", "fromPage", "toPage", "print", "cancel"}
+             : QStringList{"printer", "paper",  "orientation", "copies", "collate", "pagesRange", "fromPage",
+                           "toPage",  "sides",  "colour",      "properties", "print", "cancel"};
     QCOMPARE(visited.mid(0, expected.size() + 1), expected + QStringList{"printer"});
 }
 
@@ -1080,6 +1143,452 @@ void TestPrintDialog::fitsTheScreen()
     QCOMPARE(answer.answered, 1);
     QVERIFY2(inside, qPrintable(outer + QStringLiteral(" within %1x%2").arg(available.width()).arg(available.height())));
     QVERIFY(buttonsSeen);
+}
+
+void TestPrintDialog::copiesStartFromTheSaved_data()
+{
+    QTest::addColumn<QByteArray>("saved"); // the user's saved copies; empty: none
+    QTest::addColumn<int>("typed");        // 0: none
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("copies"); // in the choice; 0: as saved
+
+    QTest::newRow("none saved, none typed") << QByteArray() << 0 << 1 << 0;
+    QTest::newRow("none saved, two typed") << QByteArray() << 2 << 1 << 2;
+    QTest::newRow("two saved, none typed") << QByteArray("2") << 0 << 2 << 0;
+    QTest::newRow("two saved, three typed") << QByteArray("2") << 3 << 2 << 3;
+    QTest::newRow("two saved, one typed") << QByteArray("2") << 1 << 2 << 1;
+    QTest::newRow("a saved number no field takes") << QByteArray("many") << 0 << 1 << 0;
+}
+
+// The copies field starts from what the user saved for the printer; the
+// choice carries a number only when the user set one.
+void TestPrintDialog::copiesStartFromTheSaved()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(int, typed);
+    QFETCH(int, shown);
+    QFETCH(int, copies);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    if (!saved.isEmpty())
+        source.descriptions[QStringLiteral("office")].saved = {{"number-up", "2"}, {"copies", saved}};
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto* box = part<QSpinBox>(&d, "copies");
+    QCOMPARE(box->value(), shown);
+    QCOMPARE(part<QCheckBox>(&d, "collate")->isEnabled(), shown > 1);
+    if (typed)
+        typeNumber(box, typed);
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->copies, copies);
+    QVERIFY(d.choice()->options.isEmpty());
+    // Another printer starts from its own, unless the user set a number.
+    if (!typed) {
+        PrintDialog e(nullptr, {}, source);
+        e.show();
+        choose(part<QComboBox>(&e, "printer"), QStringLiteral("lab"));
+        QCOMPARE(part<QSpinBox>(&e, "copies")->value(), 1);
+        choose(part<QComboBox>(&e, "printer"), QStringLiteral("office"));
+        QCOMPARE(part<QSpinBox>(&e, "copies")->value(), shown);
+    }
+}
+
+void TestPrintDialog::mnemonicsReachTheirFields_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << false << "printer";
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << true << "fileName";
+    QTest::newRow("Alt+A") << int(Qt::Key_A) << false << "paper";
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << false << "orientation";
+    QTest::newRow("Alt+N, a file") << int(Qt::Key_N) << true << "orientation";
+    QTest::newRow("Alt+C") << int(Qt::Key_C) << false << "copies";
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << false << "sides";
+    QTest::newRow("Alt+U") << int(Qt::Key_U) << false << "colour";
+}
+
+// Each field's label takes the user there by its underlined letter.
+void TestPrintDialog::mnemonicsReachTheirFields()
+{
+    QFETCH(int, key);
+    QFETCH(bool, file);
+    QFETCH(QString, field);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    if (file)
+        chooseFileEntry(&d);
+    part<QPushButton>(&d, "cancel")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), field);
+}
+
+void TestPrintDialog::aFileThereIsReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("there");    // the file is there before
+    QTest::addColumn<bool>("browsed");  // chosen through Browse, whose dialog asks itself
+    QTest::addColumn<bool>("tilde");    // typed as ~/name
+    QTest::addColumn<int>("answer");    // to the question, when asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("there, No") << true << false << false << int(IdNo) << true << false;
+    QTest::newRow("there, Yes") << true << false << false << int(IdYes) << true << true;
+    QTest::newRow("there, under ~, No") << true << false << true << int(IdNo) << true << false;
+    QTest::newRow("there, Enter in the box") << true << false << false << 0 << true << false;
+    QTest::newRow("not there") << false << false << false << int(IdNo) << false << true;
+    QTest::newRow("not there, under ~") << false << false << true << int(IdNo) << false << true;
+    QTest::newRow("there, asked by Browse") << true << true << false << int(IdNo) << false << true;
+}
+
+// Print to a file that is there asks the question users know; No leaves
+// the dialog open on the file's name, and the file as it was.
+void TestPrintDialog::aFileThereIsReplacedOnlyWhenAsked()
+{
+    QFETCH(bool, there);
+    QFETCH(bool, browsed);
+    QFETCH(bool, tilde);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, printed);
+    OutputFixture f;
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const QString file = home.filePath(QStringLiteral("report.pdf"));
+    if (there) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.4 old");
+    }
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    chooseFileEntry(&d);
+    if (browsed) {
+        f.dialogs.answerSave(file);
+        part<QPushButton>(&d, "browse")->click();
+    } else {
+        test::type(part<QLineEdit>(&d, "fileName"), tilde ? QStringLiteral("~/report.pdf") : file);
+    }
+    if (answer)
+        f.msgs.answer(answer);
+    part<QPushButton>(&d, "print")->click();
+    qputenv("HOME", savedHome);
+    QCOMPARE(f.msgs.count(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(f.msgs.last().text, QStringLiteral("report.pdf already exists. Do you want to replace it?"));
+        QCOMPARE(f.msgs.last().style, int(MbYesNo | MbExclamation | MbDefaultButton2));
+    }
+    QCOMPARE(d.isVisible(), !printed);
+    QCOMPARE(bool(d.choice()), printed);
+    if (printed)
+        QCOMPARE(d.choice()->file, file);
+    else
+        QCOMPARE(QApplication::focusWidget(), part<QLineEdit>(&d, "fileName"));
+}
+
+// The question is a real box, answered No from inside its loop; the file
+// is then byte for byte as it was, and Cancel prints nothing.
+void TestPrintDialog::noToTheRealBoxKeepsTheFile()
+{
+    OutputFixture f;
+    setMessages(nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kept.pdf"));
+    const QByteArray before("%PDF-1.4 old");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(before);
+    }
+    FakeSource source;
+    answerAll(source);
+    PrintDialogRequest request;
+    request.proposedFile = file;
+    QString question;
+    bool stayed = false;
+    ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+        chooseFileEntry(d);
+        QTimer no;
+        connect(&no, &QTimer::timeout, d, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            question = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QLatin1String("&No"))
+                    b->click();
+            // Whatever it asked, the box goes.
+            if (box->isVisible())
+                box->reject();
+        });
+        no.start(20);
+        part<QPushButton>(d, "print")->click();
+        no.stop();
+        stayed = d->isVisible();
+        if (stayed)
+            part<QPushButton>(d, "cancel")->click();
+    });
+    const auto choice = execPrintDialog(nullptr, request, source);
+    setMessages(&f.msgs);
+    QCOMPARE(answer.answered, 1);
+    // Whatever the dialog chose is printed, as the program would.
+    if (choice) {
+        SystemPrinter printer;
+        DocSettings settings;
+        settings.choice = choice;
+        QVERIFY(printer.beginDoc(settings));
+        printer.painter().drawText(QPointF(100, 100), QStringLiteral("A print"));
+        QVERIFY(printer.endDoc());
+    }
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray after = kept.readAll();
+    QVERIFY2(after == before, qPrintable(QStringLiteral("%1 bytes became %2").arg(before.size()).arg(after.size())));
+    QCOMPARE(question, QStringLiteral("kept.pdf already exists. Do you want to replace it?"));
+    QVERIFY(stayed);
+    QVERIFY(!choice);
+}
+
+void TestPrintDialog::aNameThatCannotBeWrittenIsSaid_data()
+{
+    // Names under a folder of the test's own ("<dir>"); "~" is the home folder.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said"); // part of the status, <dir> as above
+    QTest::newRow("a folder that does not exist") << "<dir>/gone/out.pdf" << "The folder <dir>/gone does not exist.";
+    QTest::newRow("one under ~ that does not exist") << "~/gone/out.pdf" << "The folder <dir>/gone does not exist.";
+    QTest::newRow("a folder's own name") << "<dir>/sub" << "<dir>/sub is a folder";
+    QTest::newRow("a folder's name with its slash") << "<dir>/sub/" << "is a folder";
+    QTest::newRow("the home folder") << "~" << "<dir> is a folder";
+    QTest::newRow("a file as a folder") << "<dir>/plain/out.pdf" << "The folder <dir>/plain does not exist.";
+    QTest::newRow("a device") << "/dev/null" << "/dev/null cannot be written";
+    QTest::newRow("a FIFO") << "<dir>/fifo" << "<dir>/fifo cannot be written";
+}
+
+// What the file writer would refuse is said in the dialog, which stays open
+// on the file's name; no box, no choice.
+void TestPrintDialog::aNameThatCannotBeWrittenIsSaid()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    OutputFixture f;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    {
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+    }
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toLocal8Bit());
+    name.replace(QLatin1String("<dir>"), dir.path());
+    said.replace(QLatin1String("<dir>"), dir.path());
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    chooseFileEntry(&d);
+    test::type(part<QLineEdit>(&d, "fileName"), name);
+    test::click(part<QPushButton>(&d, "print"));
+    qputenv("HOME", savedHome);
+    QVERIFY(d.isVisible());
+    QVERIFY(!d.choice());
+    const QString status = part<QLabel>(&d, "status")->text();
+    QVERIFY2(status.contains(said), qPrintable(status));
+    QCOMPARE(QApplication::focusWidget(), part<QLineEdit>(&d, "fileName"));
+    QCOMPARE(f.msgs.count(), 0);
+    // Mended, it prints.
+    test::type(part<QLineEdit>(&d, "fileName"), dir.filePath(QStringLiteral("sub/out.pdf")));
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->file, dir.filePath(QStringLiteral("sub/out.pdf")));
+}
+
+void TestPrintDialog::orientationFollowsTheQueue_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("saved"); // the user's lpoptions line
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("chosen"); // by the user; empty: none
+    QTest::addColumn<int>("orientation"); // in the choice
+
+    const int portrait = int(PrintChoice::Orientation::Portrait);
+    const int landscape = int(PrintChoice::Orientation::Landscape);
+    QTest::newRow("a portrait queue") << "office" << "" << "Portrait" << "" << portrait;
+    QTest::newRow("a landscape queue") << "wide" << "" << "Landscape" << "" << landscape;
+    QTest::newRow("saved landscape on a portrait queue")
+        << "office" << "Dest office orientation-requested=4" << "Landscape" << "" << landscape;
+    QTest::newRow("saved portrait on a landscape queue")
+        << "wide" << "Dest wide orientation-requested=3" << "Portrait" << "" << portrait;
+    QTest::newRow("saved for another queue") << "office" << "Dest wide orientation-requested=3" << "Portrait" << ""
+                                             << portrait;
+    QTest::newRow("landscape chosen on a portrait queue")
+        << "office" << "" << "Portrait" << "Landscape" << landscape;
+    QTest::newRow("portrait chosen on a landscape queue") << "wide" << "" << "Landscape" << "Portrait" << portrait;
+    QTest::newRow("a file") << "" << "Dest office orientation-requested=4" << "Portrait" << "" << portrait;
+}
+
+// Against the test's own print service: the orientation shown is what the
+// user saved for the queue, else the queue's default, and the choice
+// carries the one shown or chosen.
+void TestPrintDialog::orientationFollowsTheQueue()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, saved);
+    QFETCH(QString, shown);
+    QFETCH(QString, chosen);
+    QFETCH(int, orientation);
+    QString why;
+    PrintService* s = service(&why);
+    if (!s)
+        QSKIP(qPrintable(why));
+    OutputFixture f;
+    QTemporaryDir folder;
+    const QString lpoptions = s->home() + QStringLiteral("/.cups/lpoptions");
+    QDir().mkpath(s->home() + QStringLiteral("/.cups"));
+    QFile::remove(lpoptions);
+    if (!saved.isEmpty()) {
+        QFile out(lpoptions);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(saved.toUtf8() + '\n');
+    }
+    PrintDialogRequest request;
+    request.queue = queue;
+    request.proposedFile = folder.filePath(QStringLiteral("out.pdf"));
+    PrintDialog d(nullptr, request, serviceSource());
+    d.show();
+    auto* printer = part<QComboBox>(&d, "printer");
+    auto* box = part<QComboBox>(&d, "orientation");
+    QTRY_VERIFY_WITH_TIMEOUT(printer->count() == 3, 10000);
+    if (queue.isEmpty())
+        chooseFileEntry(&d);
+    QTRY_VERIFY_WITH_TIMEOUT(box->isEnabled(), 10000);
+    QFile::remove(lpoptions);
+    QCOMPARE(printer->currentData().toString(), queue);
+    QCOMPARE(box->currentText(), shown);
+    if (!chosen.isEmpty())
+        box->setCurrentIndex(box->findText(chosen));
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(int(d.choice()->orientation), orientation);
+}
+
+// The dialog opened while the service is not there keeps asking: once the
+// service is up, its printers are listed within a few seconds, and Print
+// prints to the service's default printer, not to the file proposed.
+void TestPrintDialog::printersAppearWhenTheServiceComesUp()
+{
+    QString why;
+    PrintService* s = service(&why);
+    if (!s)
+        QSKIP(qPrintable(why));
+    OutputFixture f;
+    QTemporaryDir folder;
+    const QString proposed = folder.filePath(QStringLiteral("Report.pdf"));
+    s->stop(); // its socket goes with it
+    s->clearJobs();
+    PrintDialogRequest request;
+    request.proposedFile = proposed;
+    PrintDialog d(nullptr, request, serviceSource());
+    d.show();
+    auto* printer = part<QComboBox>(&d, "printer");
+    auto* status = part<QLabel>(&d, "status");
+    QTRY_VERIFY_WITH_TIMEOUT(!status->text().contains(QLatin1String("Asking")), 5000);
+    const QString down = status->text();
+    qInfo("not there: \"%s\"", qPrintable(down));
+    QCOMPARE(printer->count(), 1);
+    const bool resumed = s->resume(&why);
+    QVERIFY2(resumed, qPrintable(why));
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(printer->count() == 3, 8000);
+    const qint64 listedAfter = clock.elapsed();
+    qInfo("listed %lld ms after the service came up", listedAfter);
+    QVERIFY2(down.contains(QLatin1String("PDF file can still be written")), qPrintable(down));
+    QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
+    QTRY_VERIFY_WITH_TIMEOUT(part<QComboBox>(&d, "paper")->isEnabled(), 10000);
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->queue, QStringLiteral("office"));
+    QVERIFY(d.choice()->file.isEmpty());
+
+    // Printed as the program prints it.
+    SystemPrinter p;
+    DocSettings settings;
+    settings.choice = d.choice();
+    QVERIFY(p.beginDoc(settings));
+    p.painter().drawText(QPointF(600, 600), QStringLiteral("Listening"));
+    QVERIFY(p.endDoc());
+    QCOMPARE(s->jobs(1).size(), 1);
+    QVERIFY(!QFileInfo::exists(proposed));
+}
+
+void TestPrintDialog::asksAgainUntilTheServiceAnswers_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("typedFirst"); // a file named while the service was away
+    QTest::addColumn<bool>("closedFirst");
+    QTest::newRow("not running") << "The print service is not running" << false << false;
+    QTest::newRow("refused, a file named meanwhile") << "The print service refused the connection" << true << false;
+    QTest::newRow("no answer in time") << "The print service did not answer in time" << false << false;
+    QTest::newRow("closed before it answers") << "The print service is not running" << false << true;
+}
+
+// While the service has not answered, the dialog says why in the worker's
+// own words and asks again every few seconds; the printers it then lists
+// leave a file the user named in place. A closed dialog asks no more.
+void TestPrintDialog::asksAgainUntilTheServiceAnswers()
+{
+    QFETCH(QString, error);
+    QFETCH(bool, typedFirst);
+    QFETCH(bool, closedFirst);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    source.surveyAnswer = Survey();
+    source.surveyAnswer.error = error;
+    PrintDialogRequest request;
+    request.proposedFile = tempFileName("tav-Report.pdf");
+    PrintDialog d(nullptr, request, source);
+    d.show();
+    auto* printer = part<QComboBox>(&d, "printer");
+    const QString status = part<QLabel>(&d, "status")->text();
+    QVERIFY2(status.startsWith(error + QStringLiteral(". A PDF file can still be written")), qPrintable(status));
+    QCOMPARE(printer->count(), 1);
+    if (typedFirst)
+        test::type(part<QLineEdit>(&d, "fileName"), tempFileName("tav-Mine.pdf"));
+    if (closedFirst) {
+        part<QPushButton>(&d, "cancel")->click();
+        source.surveyAnswer = twoPrinters();
+        QTest::qWait(3000);
+        QCOMPARE(source.surveys, 1);
+        QCOMPARE(printer->count(), 1);
+        return;
+    }
+    source.surveyAnswer = twoPrinters();
+    QTRY_COMPARE_WITH_TIMEOUT(printer->count(), 3, 3500);
+    QCOMPARE(source.surveys, 2);
+    QCOMPARE(printer->currentData().toString(), typedFirst ? QString() : QStringLiteral("office"));
+    if (typedFirst) {
+        // Answered, it is not asked again.
+        QTest::qWait(2500);
+        QCOMPARE(source.surveys, 2);
+    }
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->queue, typedFirst ? QString() : QStringLiteral("office"));
+    QCOMPARE(d.choice()->file, typedFirst ? tempFileName("tav-Mine.pdf") : QString());
 }
 
 TAV_TEST_MAIN(TestPrintDialog)

@@ -1269,7 +1269,7 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
     if (stage == QLatin1String("click")) {
         // Nothing known of the service: the file is the one target offered.
         QCOMPARE(f.msgs.count(), 0);
-        QVERIFY2(status.contains(QLatin1String("does not answer")), qPrintable(status));
+        QVERIFY2(status.contains(QLatin1String("did not answer in time")), qPrintable(status));
         QCOMPARE(QDir(documents).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
     } else {
         QCOMPARE(f.msgs.count(), 1);
