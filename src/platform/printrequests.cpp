@@ -476,15 +476,13 @@ bool release(http_t* http, int id, const QByteArray& holdUntil)
     return !failed();
 }
 
-// Cancels a job made for a call that failed; where the service does not
-// answer now, later.
+// Withdraws the job made for a print that failed, once the service shows
+// it to be the print's own and not begun; where that is not known now,
+// later.
 void withdrawNow(http_t* http, const QByteArray& queue, const QByteArray& uuid, int id)
 {
-    cupsCancelJob2(http, queue.constData(), id, 0);
-    const ipp_status_t s = cupsLastError();
-    if (s <= IPP_STATUS_OK_CONFLICTING || s == IPP_STATUS_ERROR_NOT_FOUND || s == IPP_STATUS_ERROR_NOT_POSSIBLE)
-        return;
-    withdrawLater(queue, uuid, id);
+    if (!withdrawOwnJob(http, uuid, id))
+        withdrawLater(queue, uuid, id);
 }
 
 class CupsOptions {
