@@ -618,15 +618,25 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
             // The document is finished even after a failed write: the request
             // must end before the job can be cancelled on the same connection.
             const ipp_status_t finished = cupsFinishDocument(http, name.constData());
-            if (!sent || finished > IPP_STATUS_OK_CONFLICTING || call.givenUp() || !release(http, id, holdUntil)) {
+            reach(Stage::BeforeRelease);
+            // The hand-over commits here: a print given up before this is
+            // withdrawn while still held, and cannot have printed; once let
+            // go, its window no longer gives it up, and what the release
+            // answers holds.
+            if (!sent || finished > IPP_STATUS_OK_CONFLICTING || !call.commit()) {
                 got->error = lastError("The print service did not take the job");
                 withdrawNow(http, name, uuid, id);
                 return;
             }
-            got->id = id;
-            // Let go just as the window gave up: it has said the print failed.
-            if (!call.finish())
+            if (!release(http, id, holdUntil)) {
+                got->error = lastError("The print service did not take the job");
+                // Still held, or let go but not begun: not printed.
                 withdrawNow(http, name, uuid, id);
+                return;
+            }
+            reach(Stage::Released);
+            got->id = id;
+            call.finish();
         },
         owner);
     if (outcome != Outcome::Done) {
