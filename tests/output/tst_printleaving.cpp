@@ -466,12 +466,14 @@ void TestPrintLeaving::aPrintClosedAsItIsHandedOver()
     QVERIFY(!pp.isLoaded());
     QCOMPARE(f.msgs.count(), 0);
 
-    // The one job the print made, once its withdrawal, if any, is over.
-    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), withdrawalsBefore, 8000);
-    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
-    QTRY_COMPARE_WITH_TIMEOUT(allJobs(service_.socket()), jobsBefore + 1, 5000);
+    // The one job the print made, once it has come to its end and its
+    // withdrawal, if any, is over.
+    QTRY_COMPARE_WITH_TIMEOUT(allJobs(service_.socket()), jobsBefore + 1, 8000);
     QTRY_VERIFY_WITH_TIMEOUT(newestJob(service_.socket()).state >= IPP_JSTATE_CANCELED, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), withdrawalsBefore, 8000);
     QTest::qWait(500);
+    QCOMPARE(heldJobs(service_.socket()), 0);
+    QCOMPARE(allJobs(service_.socket()), jobsBefore + 1);
     const ServiceJob job = newestJob(service_.socket());
     const int cancels = proxy.seen(IPP_OP_CANCEL_JOB);
     const QString figures = QStringLiteral("job %1: state %2, %3; %4 Cancel-Job, %5 Release-Job; %6 kept")
