@@ -477,15 +477,13 @@ bool release(http_t* http, int id, const QByteArray& holdUntil)
     return !failed();
 }
 
-// Cancels a job made for a call that failed; where the service does not
-// answer now, later.
+// Withdraws the job made for a print that failed, once the service shows
+// it to be the print's own and not begun; where that is not known now,
+// later.
 void withdrawNow(http_t* http, const QByteArray& queue, const QByteArray& uuid, int id)
 {
-    cupsCancelJob2(http, queue.constData(), id, 0);
-    const ipp_status_t s = cupsLastError();
-    if (s <= IPP_STATUS_OK_CONFLICTING || s == IPP_STATUS_ERROR_NOT_FOUND || s == IPP_STATUS_ERROR_NOT_POSSIBLE)
-        return;
-    withdrawLater(queue, uuid, id);
+    if (!withdrawOwnJob(http, uuid, id))
+        withdrawLater(queue, uuid, id);
 }
 
 class CupsOptions {
@@ -621,15 +619,25 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
             // The document is finished even after a failed write: the request
             // must end before the job can be cancelled on the same connection.
             const ipp_status_t finished = cupsFinishDocument(http, name.constData());
-            if (!sent || finished > IPP_STATUS_OK_CONFLICTING || call.givenUp() || !release(http, id, holdUntil)) {
+            reach(Stage::BeforeRelease);
+            // The hand-over commits here: a print given up before this is
+            // withdrawn while still held, and cannot have printed; once let
+            // go, its window no longer gives it up, and what the release
+            // answers holds.
+            if (!sent || finished > IPP_STATUS_OK_CONFLICTING || !call.commit()) {
                 got->error = lastError("The print service did not take the job");
                 withdrawNow(http, name, uuid, id);
                 return;
             }
-            got->id = id;
-            // Let go just as the window gave up: it has said the print failed.
-            if (!call.finish())
+            if (!release(http, id, holdUntil)) {
+                got->error = lastError("The print service did not take the job");
+                // Still held, or let go but not begun: not printed.
                 withdrawNow(http, name, uuid, id);
+                return;
+            }
+            reach(Stage::Released);
+            got->id = id;
+            call.finish();
         },
         owner);
     if (outcome != Outcome::Done) {

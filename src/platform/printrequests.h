@@ -164,13 +164,14 @@ struct JobAnswer {
 // call given up half-way prints nothing: what it left at the service is
 // withdrawn, by that identity alone (printwithdrawal.h). Waits at most the
 // limits. `owner`: the window the print belongs to; closing it gives the
-// print up.
+// print up until the job is let go; closed after, the print goes out whole
+// and the answer is `abandoned`.
 JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray& pdf, const JobOptions& options,
                     const QObject* owner = nullptr);
 
 // Tests: the stages of a job's hand-over, each reported on the thread that
 // talks to the service as it is reached.
-enum class Stage { BeforeJob, JobMade };
+enum class Stage { BeforeJob, JobMade, BeforeRelease, Released };
 void setStageHookForTesting(std::function<void(Stage)> hook);
 
 } // namespace tav::printservice

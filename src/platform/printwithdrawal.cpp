@@ -99,8 +99,26 @@ int keepWaiting(http_t*, void* data)
     return (p->stop && p->stop->load()) || Clock::now() >= p->until ? 0 : 1;
 }
 
+// Before each request: a connection of the caller's own (null) is bounded
+// by the caller.
+void renew(Patience* patience)
+{
+    if (patience)
+        patience->renew();
+}
+
 // Nobody is there to type a password; the local service needs none.
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+// A job not begun yet: held, or waiting its turn. It cannot have printed
+// anything; a job past that was let go and is no longer the print's to
+// withdraw.
+bool notBegun(int state) { return state == IPP_JSTATE_PENDING || state == IPP_JSTATE_HELD; }
+
+bool sameIdentity(const QByteArray& a, const QByteArray& b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 enum class Answer {
     None,    // no answer: the connection is of no more use
@@ -108,15 +126,16 @@ enum class Answer {
     Refused, // answered otherwise
 };
 
-Answer cancelJob(http_t* http, int id, const Service& service, Patience& patience)
+// Never called before the service has shown job `id` to be of the print's
+// identity and not begun.
+Answer cancelJob(http_t* http, int id, const QByteArray& user, Patience* patience)
 {
     char uri[64];
     snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
     ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 service.user.constData());
-    patience.renew();
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
+    renew(patience);
     ipp_t* response = cupsDoRequest(http, request, "/jobs/");
     if (!response)
         return Answer::None;
@@ -128,24 +147,61 @@ Answer cancelJob(http_t* http, int id, const Service& service, Patience& patienc
                : Answer::Refused;
 }
 
+enum class Shown {
+    None,     // no answer
+    Own,      // of the identity asked, not begun
+    LetGo,    // of the identity asked, begun or done
+    Gone,     // no job of that number
+    Another,  // another's, or the service would not say
+};
+
+// What the service shows of job `id`: whether it is of identity `uuid`,
+// and how far it has got.
+Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience)
+{
+    static const char* const wanted[] = {"job-uuid", "job-state"};
+    char uri[64];
+    snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
+                  nullptr, wanted);
+    renew(patience);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response)
+        return Shown::None;
+    Shown shown = Shown::Another;
+    const ipp_status_t s = ippGetStatusCode(response);
+    ipp_attribute_t* identity = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
+    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    if (s == IPP_STATUS_ERROR_NOT_FOUND)
+        shown = Shown::Gone;
+    else if (s <= IPP_STATUS_OK_CONFLICTING && identity && state
+             && sameIdentity(ippGetString(identity, 0, nullptr), uuid))
+        shown = notBegun(ippGetInteger(state, 0)) ? Shown::Own : Shown::LetGo;
+    ippDelete(response);
+    return shown;
+}
+
 struct Job {
     int id = 0;
     QByteArray uuid;
+    int state = 0;
 };
 
 // The service's jobs not done yet, on every queue (the user may have moved
 // one), with their identities; false when it did not answer.
-bool unfinishedJobs(http_t* http, const Service& service, Patience& patience, std::vector<Job>& jobs)
+bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, std::vector<Job>& jobs)
 {
     static const char* const wanted[] = {"job-id", "job-uuid", "job-state", "job-printer-uri"};
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 service.user.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
-    patience.renew();
+    renew(patience);
     ipp_t* response = cupsDoRequest(http, request, "/");
     if (!response)
         return false;
@@ -166,15 +222,38 @@ bool unfinishedJobs(http_t* http, const Service& service, Patience& patience, st
             job.id = ippGetInteger(a, 0);
         else if (qstrcmp(name, "job-uuid") == 0 && ippGetValueTag(a) == IPP_TAG_URI)
             job.uuid = ippGetString(a, 0, nullptr);
+        else if (qstrcmp(name, "job-state") == 0 && ippGetValueTag(a) == IPP_TAG_ENUM)
+            job.state = ippGetInteger(a, 0);
     }
     keep();
     ippDelete(response);
     return true;
 }
 
-bool sameIdentity(const QByteArray& a, const QByteArray& b)
+enum class ByNumber {
+    None,      // no answer
+    Settled,   // cancelled, let go or done: nothing of it is left to withdraw
+    Unsettled, // its cancel refused: asked again at the next look
+    Another,   // not shown to be the print's: looked for by identity
+};
+
+// Job `id`, cancelled once the service has shown it to be of identity
+// `uuid` and not begun.
+ByNumber withdrawByNumber(http_t* http, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience)
 {
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    switch (showJob(http, id, uuid, user, patience)) {
+    case Shown::None: return ByNumber::None;
+    case Shown::LetGo: return ByNumber::Settled;
+    case Shown::Gone:
+    case Shown::Another: return ByNumber::Another;
+    case Shown::Own: break;
+    }
+    switch (cancelJob(http, id, user, patience)) {
+    case Answer::None: return ByNumber::None;
+    case Answer::Done: return ByNumber::Settled;
+    case Answer::Refused: return ByNumber::Unsettled;
+    }
+    return ByNumber::Unsettled;
 }
 
 // One look at `service` for the items asked of it; the serials of those
@@ -183,24 +262,23 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
             std::vector<quint64>& settled)
 {
     std::vector<const Item*> left;
-    // The service told the job's number: no need to look for it.
+    // The service told a number: that job, once it shows the identity.
     for (const Item* i : items) {
         if (i->id > 0) {
-            const Answer a = cancelJob(http, i->id, service, patience);
-            if (a == Answer::None)
+            const ByNumber o = withdrawByNumber(http, i->id, i->uuid, service.user, &patience);
+            if (o == ByNumber::None)
                 return;
-            if (a == Answer::Done) {
+            if (o == ByNumber::Settled)
                 settled.push_back(i->serial);
+            if (o != ByNumber::Another)
                 continue;
-            }
         }
-        if (!i->uuid.isEmpty())
-            left.push_back(i);
+        left.push_back(i);
     }
     if (left.empty())
         return;
     std::vector<Job> jobs;
-    if (!unfinishedJobs(http, service, patience, jobs))
+    if (!unfinishedJobs(http, service.user, &patience, jobs))
         return;
     for (const Item* i : left) {
         bool found = false, withdrawn = true;
@@ -208,12 +286,17 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
             if (!sameIdentity(j.uuid, i->uuid))
                 continue;
             found = true;
-            const Answer a = cancelJob(http, j.id, service, patience);
+            // Begun: let go, not the print's to withdraw.
+            if (!notBegun(j.state))
+                continue;
+            const Answer a = cancelJob(http, j.id, service.user, &patience);
             if (a == Answer::None)
                 return;
             withdrawn = withdrawn && a == Answer::Done;
         }
-        if (found && withdrawn)
+        // A job the service told the number of was made: when none of its
+        // identity is left unfinished, it is done or gone.
+        if ((found || i->id > 0) && withdrawn)
             settled.push_back(i->serial);
     }
 }
@@ -296,7 +379,7 @@ std::vector<Item> itemsOf(const QByteArray& list, Clock::time_point now)
         i.id = f[5].toInt();
         i.givenUp = now - milliseconds(f[6].toLongLong());
         i.until = now + std::min<Clock::duration>(milliseconds(f[7].toLongLong()), most);
-        if (!i.service.server.isEmpty() && (i.id > 0 || !i.uuid.isEmpty()))
+        if (!i.service.server.isEmpty() && !i.uuid.isEmpty())
             items.push_back(std::move(i));
     }
     return items;
@@ -502,13 +585,25 @@ void withdrawHandedOver()
 
 } // namespace
 
+bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept
+{
+    if (!http || uuid.isEmpty() || id <= 0)
+        return false;
+    try {
+        return withdrawByNumber(http, id, uuid, cupsUser(), nullptr) == ByNumber::Settled;
+    } catch (...) {
+        return false;
+    }
+}
+
 QByteArray newJobUuid() { return "urn:uuid:" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces); }
 
 void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id) noexcept
 {
     // The job is looked for on every queue: the queue asked is not needed.
     Q_UNUSED(queue);
-    if (uuid.isEmpty() && id <= 0)
+    // Without its identity no job can be shown to be the print's.
+    if (uuid.isEmpty())
         return;
     try {
         Item item;

@@ -3,9 +3,11 @@
 // the service answers again. A call given up may still have its request
 // read by the service later, and a job made then is held for ever (it is
 // made held until its document is in). Each print's job carries an
-// identity of its own (job-uuid), and only a job of that identity is ever
-// cancelled: another job of the same title or owner, the user's own made
-// by hand or another print of this program, is left alone.
+// identity of its own (job-uuid), and only a job the service shows to be
+// of that identity is ever cancelled, and only while it has not begun
+// (held, or waiting its turn): another job of the same title, owner or
+// number, the user's own made by hand or another print of this program,
+// is left alone, and so is a job once let go.
 //
 // The looking goes on on a thread of its own, with a fresh connection each
 // time under the worker's limits (printworker.h). When the program ends
@@ -14,6 +16,8 @@
 // under the same rule and ends by itself.
 
 #include <QByteArray>
+
+typedef struct _http_s http_t;
 
 namespace tav::printservice {
 
@@ -26,11 +30,18 @@ QByteArray newJobUuid();
 // make it from the request it was sent: until found, or 15 minutes after
 // the give-up (tests: TAVRELO_WITHDRAWAL_TEST_MS in the environment, in
 // milliseconds, shortens that). `id`: the job's number when the service
-// told it (it is then cancelled by number at once, the identity looked for
-// while that fails), else 0. The service is the one this thread's print
-// library talks to (its server, port, user and encryption as they are
-// now). Any thread.
+// told it, else 0; the job of that number is asked first, and cancelled
+// only when it shows the identity (else the identity is looked for).
+// Nothing is withdrawn without an identity. The service is the one this
+// thread's print library talks to (its server, port, user and encryption
+// as they are now). Any thread.
 void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id = 0) noexcept;
+
+// At once, over `http` (bounded by its owner): job `id` cancelled if the
+// service shows it to be of identity `uuid` and not begun. True when
+// nothing of it is left to withdraw (cancelled, let go or done); false
+// when that is not known (no answer, refused, or the number another's).
+bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept;
 
 // The jobs given up not withdrawn yet (neither cancelled nor known gone)
 // and not handed over.

@@ -58,7 +58,7 @@ http_t* connectTo(const Endpoint& e, int* cancel)
 // gives it up; whichever comes first holds.
 class Job : public Call {
 public:
-    enum State { Running, Done, GivenUp };
+    enum State { Running, Committed, Done, GivenUp };
     std::mutex m;
     std::condition_variable cv;
     State state = Running;
@@ -71,10 +71,17 @@ public:
 
     http_t* http() const override { return connection; }
     bool givenUp() const override { return stop || g_shutdown; }
+    bool commit() override
+    {
+        std::lock_guard<std::mutex> l(m);
+        if (state == Running && !givenUp())
+            state = Committed;
+        return state == Committed;
+    }
     bool finish() override
     {
         std::lock_guard<std::mutex> l(m);
-        if (state == Running) {
+        if (state == Running || state == Committed) {
             state = Done;
             cv.notify_all();
         }
@@ -318,16 +325,26 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
     g_waiting = true;
     BusyCursor busy;
     Outcome outcome = Outcome::Done;
+    // The window went while its call was let go: the call goes on to its end.
+    bool ownerWent = false;
     {
         std::unique_lock<std::mutex> l(job->m);
         for (;;) {
             // An answer that comes at once costs no yield.
             if (job->cv.wait_for(l, std::chrono::milliseconds(10), [&] { return job->state == Job::Done; }))
                 break;
-            if (Clock::now() >= job->deadline) {
+            const bool committed = job->state == Job::Committed;
+            // A call let go ends by its connection's own limit; this is
+            // only the backstop.
+            if (Clock::now() >= job->deadline + (committed ? std::chrono::seconds(1) : Clock::duration{})) {
                 outcome = Outcome::NoAnswer;
-            } else if (g_shutdown || programEnded() || ownerGone(watched, owner != nullptr, wasShown)) {
+            } else if (g_shutdown || programEnded()) {
                 outcome = Outcome::Abandoned;
+            } else if (ownerGone(watched, owner != nullptr, wasShown)) {
+                if (committed)
+                    ownerWent = true;
+                else
+                    outcome = Outcome::Abandoned;
             }
             if (outcome != Outcome::Done) {
                 job->state = Job::GivenUp;
@@ -350,6 +367,9 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
         noteNoAnswerAt(Endpoint::current());
     if (outcome == Outcome::Done && !job->reached)
         outcome = Outcome::NoAnswer;
+    // Its window is gone: the call ends silently, whatever it came to.
+    if (ownerWent)
+        outcome = Outcome::Abandoned;
     return outcome;
 }
 

@@ -33,6 +33,11 @@ public:
     virtual ~Call() = default;
     virtual http_t* http() const = 0;
     virtual bool givenUp() const = 0;
+    // What follows is let go at the service: from here the call is no longer
+    // given up for its window closing (a closed window's call then ends as
+    // abandoned); only the limit or the program's end still ends it. False
+    // when the call was given up first.
+    virtual bool commit() = 0;
     // The call's outcome holds: false when the window gave it up first.
     virtual bool finish() = 0;
 };

@@ -626,17 +626,18 @@ void TestCapture::pagePrintStartsUnderTheToolbar_data()
 {
     // Each page at the frame top the platform reports (-1) and at frame tops
     // a window system may give (0 none, as where the compositor draws the
-    // decorations; 10, a title bar of 20 device pixels at 2x; 20 and 30),
-    // with the menu bar as drawn and taller (a bigger menu font). The ratio
-    // is the test screen's (QT_SCALE_FACTOR: 1, 1.25, 1.5 and 2).
+    // decorations; 10, a title bar of 20 device pixels at 2x; 20 and 30;
+    // 21 and 25, whose band lands on half a device row at 1.5x), with the
+    // menu bar as drawn and taller (a bigger menu font). The ratio is the
+    // test screen's (QT_SCALE_FACTOR: 1, 1.25, 1.5 and 2).
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("top");
     QTest::addColumn<bool>("tall");
     for (const char* window : {"Form1", "Form6", "FResultSim", "Form4"}) {
         const bool every = QLatin1String(window) == QLatin1String("Form1");
-        for (int top : {-1, 0, 10, 20, 30})
+        for (int top : {-1, 0, 10, 20, 21, 25, 30})
             for (bool tall : {false, true})
-                if (every || top != 10)
+                if (every || top == -1 || top == 0 || top == 20 || top == 30)
                     QTest::addRow("%s, frame %s, menu %s", window,
                                   top < 0 ? "reported" : qPrintable(QString::number(top)), tall ? "taller" : "as drawn")
                         << QString::fromLatin1(window) << top << tall;

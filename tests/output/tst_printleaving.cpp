@@ -29,7 +29,9 @@
 #include <QtTest>
 
 #include <cups/cups.h>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 
 using namespace tav;
 using tav::test::OfficeFixture;
@@ -45,6 +47,90 @@ using tav::test::ShortLimits;
 namespace {
 
 const QString kQueue = QStringLiteral("office");
+
+// One IPP request to the service at `socket`; its answer (null when none).
+ipp_t* ask(const QString& socket, ipp_t* request)
+{
+    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                3000, nullptr);
+    if (!http) {
+        ippDelete(request);
+        return nullptr;
+    }
+    httpSetTimeout(http, 10.0, nullptr, nullptr);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    httpClose(http);
+    return response;
+}
+
+// A job as the service keeps it.
+struct ServiceJob {
+    int id = 0;
+    int state = 0;
+    bool begun = false; // it was ever processing (time-at-processing set)
+};
+
+// The service's jobs, done or not.
+QList<ServiceJob> jobsOf(const QString& socket)
+{
+    static const char* const wanted[] = {"job-id", "job-state", "time-at-processing"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
+                  nullptr, wanted);
+    ipp_t* response = ask(socket, request);
+    QList<ServiceJob> jobs;
+    ServiceJob job;
+    const auto keep = [&] {
+        if (job.id > 0)
+            jobs.append(job);
+        job = ServiceJob();
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char* name = ippGetName(a);
+        if (ippGetGroupTag(a) != IPP_TAG_JOB || !name) {
+            keep();
+            continue;
+        }
+        if (qstrcmp(name, "job-id") == 0)
+            job.id = ippGetInteger(a, 0);
+        else if (qstrcmp(name, "job-state") == 0)
+            job.state = ippGetInteger(a, 0);
+        else if (qstrcmp(name, "time-at-processing") == 0)
+            job.begun = ippGetValueTag(a) == IPP_TAG_INTEGER;
+    }
+    keep();
+    ippDelete(response);
+    return jobs;
+}
+
+// The job made last.
+ServiceJob newestJob(const QString& socket)
+{
+    ServiceJob newest;
+    for (const ServiceJob& j : jobsOf(socket))
+        if (j.id > newest.id)
+            newest = j;
+    return newest;
+}
+
+// The job's own job-hold-until, as the service answers for that job.
+QByteArray holdUntilOf(const QString& socket, int id)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+                 QByteArray("ipp://localhost/jobs/" + QByteArray::number(id)).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-hold-until");
+    ipp_t* response = ask(socket, request);
+    QByteArray value;
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-hold-until", IPP_TAG_ZERO))
+        if (const char* v = ippGetString(a, 0, nullptr))
+            value = v;
+    ippDelete(response);
+    return value;
+}
 
 // A program that prints a table and is left while the service, stopped as
 // the job goes out, does not answer: by File > Exit ("exit") or the start
@@ -93,6 +179,8 @@ private slots:
     void pictureWindowShowsAtOnce();
     void aFailureIsRemembered();
     void aJobIsHeldUntilWhole();
+    void aPrintClosedAsItIsHandedOver_data();
+    void aPrintClosedAsItIsHandedOver();
     void anUnansweredJobIsNeverLeftHeld();
     void aWaitingPrintIsNotStartedTwice();
 
@@ -270,22 +358,142 @@ void TestPrintLeaving::aFailureIsRemembered()
 }
 
 // At the moment the service has made the job, it holds it: nothing prints
-// before the document is whole.
+// before the document is whole. A job waiting for its document shows as
+// held either way: the job's own hold is what keeps it held once whole.
 void TestPrintLeaving::aJobIsHeldUntilWhole()
 {
     OfficeFixture f(false);
     fillTable(20);
     int held = -1;
+    QList<QByteArray> holds;
     printservice::setStageHookForTesting([&](printservice::Stage s) {
-        if (s == printservice::Stage::JobMade)
-            held = heldJobs(service_.socket());
+        if (s != printservice::Stage::JobMade)
+            return;
+        held = heldJobs(service_.socket());
+        for (const ServiceJob& j : jobsOf(service_.socket()))
+            if (j.state == IPP_JSTATE_HELD)
+                holds << holdUntilOf(service_.socket(), j.id);
     });
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     printservice::setStageHookForTesting({});
     QCOMPARE(held, 1);
+    QCOMPARE(holds, QList<QByteArray>{"indefinite"});
     QCOMPARE(f.msgs.count(), 0);
     QCOMPARE(service_.jobs(1).size(), 1);
+}
+
+void TestPrintLeaving::aPrintClosedAsItIsHandedOver_data()
+{
+    // Where the hand-over stands when the window closes: at a stage of its
+    // own (-1: while the release is held back on its way), and whether the
+    // print then goes out.
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("prints");
+    QTest::newRow("before the job") << int(printservice::Stage::BeforeJob) << false;
+    QTest::newRow("the job made") << int(printservice::Stage::JobMade) << false;
+    QTest::newRow("the document whole, not let go") << int(printservice::Stage::BeforeRelease) << false;
+    QTest::newRow("the release on its way") << -1 << true;
+    QTest::newRow("let go") << int(printservice::Stage::Released) << true;
+}
+
+// The print set-up window's print, its window closed as the job is handed
+// over: until the job is let go the print is withdrawn while still held,
+// and never printed; from then on it prints whole and nothing is
+// withdrawn. Either way the print ends silently, and no Cancel-Job ever
+// reaches a job let go (the service's own records, and the requests that
+// reach it).
+void TestPrintLeaving::aPrintClosedAsItIsHandedOver()
+{
+    QFETCH(int, stage);
+    QFETCH(bool, prints);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    OfficeFixture f(false);
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(tempPictureFile(), "BMP"));
+    canvas()->resize(300, 200);
+    FprintPP& pp = fprintpp();
+    pp.show();
+    const int jobsBefore = allJobs(service_.socket());
+    const int withdrawalsBefore = printservice::jobsToWithdraw();
+
+    // The hand-over waits at its stage until the window has closed and its
+    // wait has had time to notice.
+    std::mutex m;
+    std::condition_variable cv;
+    bool reached = false, goOn = false;
+    printservice::setStageHookForTesting([&](printservice::Stage s) {
+        if (int(s) != stage)
+            return;
+        std::unique_lock<std::mutex> l(m);
+        reached = true;
+        cv.wait_for(l, std::chrono::seconds(5), [&] { return goOn; });
+    });
+    if (stage < 0)
+        proxy.hold(IPP_OP_RELEASE_JOB);
+    bool closed = false;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        bool now = false;
+        {
+            std::lock_guard<std::mutex> l(m);
+            now = reached;
+        }
+        if (stage < 0)
+            now = proxy.held(IPP_OP_RELEASE_JOB) > 0;
+        if (!now || closed)
+            return;
+        closed = true;
+        watch.stop();
+        pp.widget()->close();
+        QTimer::singleShot(300, this, [&] {
+            std::lock_guard<std::mutex> l(m);
+            goOn = true;
+            cv.notify_all();
+            proxy.release(IPP_OP_RELEASE_JOB);
+        });
+    });
+    watch.start();
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    watch.stop();
+    QVERIFY(QTest::qWaitFor([&] { return goOn; }, 2000));
+    printservice::setStageHookForTesting({});
+    QVERIFY(closed);
+    QVERIFY(!pp.isLoaded());
+    QCOMPARE(f.msgs.count(), 0);
+
+    // The one job the print made, once it has come to its end and its
+    // withdrawal, if any, is over.
+    QTRY_COMPARE_WITH_TIMEOUT(allJobs(service_.socket()), jobsBefore + 1, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(newestJob(service_.socket()).state >= IPP_JSTATE_CANCELED, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), withdrawalsBefore, 8000);
+    QTest::qWait(500);
+    QCOMPARE(heldJobs(service_.socket()), 0);
+    QCOMPARE(allJobs(service_.socket()), jobsBefore + 1);
+    const ServiceJob job = newestJob(service_.socket());
+    const int cancels = proxy.seen(IPP_OP_CANCEL_JOB);
+    const QString figures = QStringLiteral("job %1: state %2, %3; %4 Cancel-Job, %5 Release-Job; %6 kept")
+                                .arg(job.id)
+                                .arg(job.state)
+                                .arg(job.begun ? "begun" : "never begun")
+                                .arg(cancels)
+                                .arg(proxy.seen(IPP_OP_RELEASE_JOB))
+                                .arg(service_.jobs(0, 0).size());
+    qInfo("%s", qPrintable(figures));
+    if (prints) {
+        QVERIFY2(job.state == IPP_JSTATE_COMPLETED, qPrintable(figures));
+        QVERIFY2(cancels == 0, qPrintable(figures));
+        QVERIFY2(service_.jobs(1).size() == 1, qPrintable(figures));
+        QVERIFY(!test::printedPages(service_.jobs(1).constFirst().pdf).isEmpty());
+    } else {
+        QVERIFY2(job.state == IPP_JSTATE_CANCELED && !job.begun, qPrintable(figures));
+        QVERIFY2(proxy.seen(IPP_OP_RELEASE_JOB) == 0, qPrintable(figures));
+        QVERIFY2(service_.jobs(0, 0).isEmpty(), qPrintable(figures));
+    }
 }
 
 // Create-Job is held back on its way until after the give-up: the job the

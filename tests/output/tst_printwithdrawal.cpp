@@ -1,10 +1,13 @@
 // The withdrawal of the jobs a print given up left at the service, against
 // a print service of the test's own: only the job of the print's identity
 // goes, however late the service makes it, while the user's other held
-// jobs of the same title stay; and it goes on after the program ends.
+// jobs of the same title, or of the number it was given, stay; a job of
+// its identity already let go is sent no cancel; and it goes on after the
+// program ends.
 
 #include "platform/printwithdrawal.h"
 
+#include "ippproxy.h"
 #include "printservicekit.h"
 #include "testmain.h"
 
@@ -55,16 +58,21 @@ private slots:
     void cleanup();
     void withdrawsOnlyItsOwnJob_data();
     void withdrawsOnlyItsOwnJob();
+    void leavesAJobOnceLetGo();
     void goesOnAfterTheProgramEnds();
     void actAsProgram();
 
 private:
+    enum Number { None, Own, Anothers };
     bool asProgram() const { return qEnvironmentVariableIsSet(kProgramVar); }
-    // A held job of the title, made by hand as the user (lp), with `uuid`
-    // as its identity; its number, 0 when it was not made.
-    int plant(const QByteArray& uuid) const;
+    // A job of the title, made by hand as the user (lp), with `uuid` as
+    // its identity, held unless told; its number, 0 when it was not made.
+    int plant(const QByteArray& uuid, bool held = true) const;
     QSet<int> pending() const;
-    QByteArray uuidOf(int id) const;
+    // The job's identity and state as the service answers for it.
+    QByteArray uuidOf(int id) const { return attributeOf(id, "job-uuid"); }
+    int stateOf(int id) const { return attributeOf(id, "job-state").toInt(); }
+    QByteArray attributeOf(int id, const char* name) const;
     // The process the child program left behind: a child of this one once
     // the program ended, since this one takes in its orphans.
     pid_t detachedProcess() const;
@@ -106,12 +114,13 @@ void TestPrintWithdrawal::cleanup()
     }
 }
 
-int TestPrintWithdrawal::plant(const QByteArray& uuid) const
+int TestPrintWithdrawal::plant(const QByteArray& uuid, bool held) const
 {
-    const QByteArray out = service_.run(
-        QStringLiteral("lp"), {QStringLiteral("-d"), kQueue, QStringLiteral("-H"), QStringLiteral("indefinite"),
-                               QStringLiteral("-t"), kTitle, QStringLiteral("-o"),
-                               QStringLiteral("job-uuid=") + QString::fromLatin1(uuid), pdf_});
+    QStringList args{QStringLiteral("-d"), kQueue, QStringLiteral("-t"), kTitle, QStringLiteral("-o"),
+                     QStringLiteral("job-uuid=") + QString::fromLatin1(uuid), pdf_};
+    if (held)
+        args << QStringLiteral("-H") << QStringLiteral("indefinite");
+    const QByteArray out = service_.run(QStringLiteral("lp"), args);
     static const QRegularExpression id(QStringLiteral("request id is \\S+-(\\d+) "));
     return id.match(QString::fromUtf8(out)).captured(1).toInt();
 }
@@ -126,7 +135,7 @@ QSet<int> TestPrintWithdrawal::pending() const
     return ids;
 }
 
-QByteArray TestPrintWithdrawal::uuidOf(int id) const
+QByteArray TestPrintWithdrawal::attributeOf(int id, const char* name) const
 {
     http_t* http = httpConnect2(service_.socket().toLocal8Bit().constData(), ippPort(), nullptr, AF_UNSPEC,
                                 HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
@@ -137,14 +146,16 @@ QByteArray TestPrintWithdrawal::uuidOf(int id) const
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
                  QByteArray("ipp://localhost/jobs/" + QByteArray::number(id)).constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-uuid");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
     ipp_t* response = cupsDoRequest(http, request, "/");
-    QByteArray uuid;
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-uuid", IPP_TAG_URI))
-        uuid = ippGetString(a, 0, nullptr);
+    QByteArray value;
+    if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO))
+        value = ippGetValueTag(a) == IPP_TAG_ENUM || ippGetValueTag(a) == IPP_TAG_INTEGER
+                    ? QByteArray::number(ippGetInteger(a, 0))
+                    : QByteArray(ippGetString(a, 0, nullptr));
     ippDelete(response);
     httpClose(http);
-    return uuid;
+    return value;
 }
 
 pid_t TestPrintWithdrawal::detachedProcess() const
@@ -169,19 +180,22 @@ pid_t TestPrintWithdrawal::detachedProcess() const
 void TestPrintWithdrawal::withdrawsOnlyItsOwnJob_data()
 {
     QTest::addColumn<int>("madeAfterMs"); // the service makes the job this long after the give-up; -1: before
-    QTest::addColumn<bool>("numberKnown"); // the service told the job's number
-    QTest::addColumn<int>("prints");       // prints given up at once, each on a thread of its own
+    QTest::addColumn<int>("number");      // the job's number as given: its own, another's, none
+    QTest::addColumn<int>("prints");      // prints given up at once, each on a thread of its own
 
-    QTest::newRow("made before the give-up") << -1 << false << 1;
-    QTest::newRow("request read late") << 3500 << false << 1;
-    QTest::newRow("its number known") << -1 << true << 1;
-    QTest::newRow("several threads at once") << -1 << false << 4;
+    QTest::newRow("made before the give-up") << -1 << int(None) << 1;
+    QTest::newRow("request read late") << 3500 << int(None) << 1;
+    QTest::newRow("its number known") << -1 << int(Own) << 1;
+    // A service that numbered its jobs anew gave the print's number to
+    // another job: the user's, held.
+    QTest::newRow("its number another's") << -1 << int(Anothers) << 1;
+    QTest::newRow("several threads at once") << -1 << int(None) << 4;
 }
 
 void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
 {
     QFETCH(int, madeAfterMs);
-    QFETCH(bool, numberKnown);
+    QFETCH(int, number);
     QFETCH(int, prints);
     const int already = printservice::jobsToWithdraw();
 
@@ -212,7 +226,8 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
     for (int i = 0; i < prints; ++i)
         threads.emplace_back([&, i] {
             cupsSetServer(socket.constData());
-            printservice::withdrawLater(kQueue.toUtf8(), own[i], numberKnown ? ownIds[i] : 0);
+            printservice::withdrawLater(kQueue.toUtf8(), own[i],
+                                        number == Own ? ownIds[i] : number == Anothers ? before : 0);
         });
     for (std::thread& t : threads)
         t.join();
@@ -233,7 +248,7 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
     const int after = plant(printservice::newJobUuid());
     QVERIFY(after > 0);
 
-    const int within = numberKnown ? 1000 : 2500;
+    const int within = number == Own ? 1000 : 2500;
     const auto ownGone = [&] {
         const QSet<int> now = pending();
         return std::none_of(ownIds.begin(), ownIds.end(), [&](int id) { return now.contains(id); });
@@ -248,6 +263,34 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
     QVERIFY(left.contains(after));
 }
 
+// The print's own job, let go and printed (as when its window closed just
+// after the release, or the release's answer was lost): the withdrawal
+// asks the service, finds it done, and sends it no Cancel-Job.
+void TestPrintWithdrawal::leavesAJobOnceLetGo()
+{
+    test::IppProxy proxy;
+    QString why;
+    QVERIFY2(proxy.start(service_.socket(), QFileInfo(service_.socket()).path() + QStringLiteral("/w.sock"), &why),
+             qPrintable(why));
+    const int already = printservice::jobsToWithdraw();
+    const QByteArray own = printservice::newJobUuid();
+    const int id = plant(own, false);
+    QVERIFY(id > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(id), int(IPP_JSTATE_COMPLETED), 10000);
+
+    const QByteArray socket = proxy.socket().toLocal8Bit();
+    std::thread([&] {
+        cupsSetServer(socket.constData());
+        printservice::withdrawLater(kQueue.toUtf8(), own, id);
+    }).join();
+    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), already, 3000);
+    qInfo("%d Get-Job-Attributes, %d Cancel-Job", proxy.seen(IPP_OP_GET_JOB_ATTRIBUTES),
+          proxy.seen(IPP_OP_CANCEL_JOB));
+    QVERIFY(proxy.seen(IPP_OP_GET_JOB_ATTRIBUTES) > 0);
+    QCOMPARE(proxy.seen(IPP_OP_CANCEL_JOB), 0);
+    QCOMPARE(stateOf(id), int(IPP_JSTATE_COMPLETED));
+}
+
 void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
 {
     // Orphans of this process come to it: the detached process can be
@@ -257,19 +300,29 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     const QByteArray neverMade = printservice::newJobUuid();
     constexpr int lifetimeMs = 6000;
 
+    // The user's held job, whose number the service gave to a job of the
+    // program's too (a service that numbered its jobs anew).
+    const int users = plant(printservice::newJobUuid());
+    QVERIFY(users > 0);
+
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kProgramVar),
                service_.socket() + QLatin1Char(' ') + kQueue + QLatin1Char(' ') + QString::fromLatin1(own)
-                   + QLatin1Char(' ') + QString::fromLatin1(neverMade));
+                   + QLatin1Char(' ') + QString::fromLatin1(neverMade) + QLatin1Char(' ') + QString::number(users));
     env.insert(QString::fromLatin1(kLifetimeVar), QString::number(lifetimeMs));
     env.insert(QStringLiteral("CUPS_SERVER"), QString::fromLatin1(kNoService));
     program.setProcessEnvironment(env);
+    // The service does not answer while the program runs: everything is
+    // left to the process that goes on after it.
+    service_.freeze();
     QElapsedTimer clock;
     clock.start();
     program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("actAsProgram")});
-    QVERIFY(program.waitForFinished(20000));
+    const bool finished = program.waitForFinished(20000);
     const qint64 took = clock.elapsed();
+    service_.thaw();
+    QVERIFY(finished);
     const QByteArray output = program.readAllStandardOutput() + program.readAllStandardError();
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, output.constData());
     QVERIFY2(!output.contains("Sanitizer"), output.constData());
@@ -289,6 +342,7 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     QTest::qWait(1200);
     QVERIFY(pending().contains(before));
     QVERIFY(pending().contains(after));
+    QVERIFY(pending().contains(users));
 
     // The job never made is looked for until its time is over; then the
     // process ends by itself, and well.
@@ -302,20 +356,22 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
 }
 
 // Not a test of its own: this test run again as the program, which gives
-// two prints up, and ends normally while they are still to withdraw.
+// three prints up (one whose number the service told), and ends normally
+// while they are still to withdraw.
 void TestPrintWithdrawal::actAsProgram()
 {
     if (!asProgram())
         QSKIP("run by goesOnAfterTheProgramEnds");
     const QList<QByteArray> args = qgetenv(kProgramVar).split(' ');
-    QCOMPARE(args.size(), 4);
+    QCOMPARE(args.size(), 5);
     // The program talks to the service it was told of; its environment
     // names none.
     cupsSetServer(args[0].constData());
     printservice::withdrawLater(args[1], args[2]);
     printservice::withdrawLater(args[1], args[3]);
+    printservice::withdrawLater(args[1], printservice::newJobUuid(), args[4].toInt());
     QTest::qWait(300);
-    QCOMPARE(printservice::jobsToWithdraw(), 2);
+    QCOMPARE(printservice::jobsToWithdraw(), 3);
     printservice::handOverWithdrawals();
     QCOMPARE(printservice::jobsToWithdraw(), 0);
 }
