@@ -58,13 +58,13 @@ struct Endpoint {
 // briefly.
 Outcome whyUnreached(http_addrlist_t* addresses)
 {
-    bool refused = false, other = false;
+    bool refused = false, other = false, tried = false;
     for (http_addrlist_t* a = addresses; a; a = a->next) {
+        // A family this machine does not have says nothing of the service.
         const int fd = ::socket(httpAddrFamily(&a->addr), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            other = true;
+        if (fd < 0)
             continue;
-        }
+        tried = true;
         int error = 0;
         if (::connect(fd, &a->addr.addr, socklen_t(httpAddrLength(&a->addr))) != 0) {
             error = errno;
@@ -82,7 +82,7 @@ Outcome whyUnreached(http_addrlist_t* addresses)
                  && error != EADDRNOTAVAIL && error != EAFNOSUPPORT)
             other = true; // taken now, or still pending: it did not answer
     }
-    return refused ? Outcome::Refused : other ? Outcome::NoAnswer : Outcome::NotRunning;
+    return refused ? Outcome::Refused : other || !tried ? Outcome::NoAnswer : Outcome::NotRunning;
 }
 
 // A connection to the service within the reach limit, or why there is none:
