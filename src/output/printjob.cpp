@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "common/safefile.h"
 #include "output/services.h"
+#include "platform/printworker.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -26,6 +27,19 @@ PrinterNotices& printerNotices()
 }
 
 void printerError() { throw RuntimeError(482, QStringLiteral("Printer error")); }
+
+namespace {
+
+// The service's failure: a service that asks for a password is named in the
+// box, for that the user can act on; anything else is the printer's error.
+[[noreturn]] void serviceFailed(const QString& why)
+{
+    if (why == printservice::outcomeText(printservice::Outcome::Password))
+        throw RuntimeError(482, why);
+    printerError();
+}
+
+} // namespace
 
 // One print job ----------------------------------------------------------------
 
@@ -232,7 +246,7 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
             if (s.abandoned)
                 withdrawn();
             if (!s.answered)
-                printerError();
+                serviceFailed(s.error);
             if (s.defaultQueue.isEmpty())
                 return false;
             queue_ = s.defaultQueue;
@@ -244,7 +258,7 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
         if (d.abandoned)
             withdrawn();
         if (!d.answered)
-            printerError();
+            serviceFailed(d.error);
         if (docQueue_ == queue_)
             learned(d);
     }
@@ -372,7 +386,7 @@ void SystemPrinter::send()
         withdrawn();
     }
     if (!answer.ok())
-        printerError();
+        serviceFailed(answer.error);
     unsent_.clear();
 }
 

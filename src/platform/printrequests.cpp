@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QObject>
+#include <QUrl>
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace tav::printservice {
@@ -169,10 +171,6 @@ Media Description::defaultPaper() const
 
 namespace {
 
-const QString kNoAnswer = QStringLiteral("The print service did not answer in time");
-const QString kBusy = QStringLiteral("The print service is busy with another print");
-const QString kGone = QStringLiteral("The print was given up");
-
 QString lastError(const char* otherwise)
 {
     const char* s = cupsLastErrorString();
@@ -260,6 +258,25 @@ QList<Media> mediaOf(ipp_t* attrs)
     return out;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// The queue's driver description, fetched over the call's own connection
+// (libcups' own fetch opens another, without the call's limits); null when
+// it has none or the call ends first.
+ppd_file_t* fetchPpd(http_t* http, const QByteArray& name)
+{
+    const int fd = memfd_create("ppd", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
+    ppd_file_t* ppd = nullptr;
+    if (cupsGetFd(http, resource.constData(), fd) == HTTP_STATUS_OK && ::lseek(fd, 0, SEEK_SET) == 0)
+        ppd = ppdOpenFd(fd);
+    ::close(fd);
+    return ppd;
+}
+#pragma GCC diagnostic pop
+
 // The driver's own options, as its description offers them, with the
 // choices the user saved marked. The paper, the sides and the colour have
 // fields of their own.
@@ -268,15 +285,7 @@ QList<Media> mediaOf(ipp_t* attrs)
 QList<Property> driverProperties(http_t* http, const QByteArray& name, const OptionList& saved, QList<Media>& media)
 {
     QList<Property> out;
-    char file[1024] = "";
-    time_t modified = 0;
-    if (cupsGetPPD3(http, name.constData(), &modified, file, sizeof file) != HTTP_STATUS_OK) {
-        if (file[0])
-            ::unlink(file);
-        return out;
-    }
-    ppd_file_t* ppd = ppdOpenFile(file);
-    ::unlink(file);
+    ppd_file_t* ppd = fetchPpd(http, name);
     if (!ppd)
         return out;
     // The driver's printable area of each paper is its border: the service
@@ -439,14 +448,7 @@ void surveyOn(http_t* http, Survey& s)
     s.answered = true;
 }
 
-QString outcomeError(Outcome o)
-{
-    switch (o) {
-    case Outcome::Busy: return kBusy;
-    case Outcome::Abandoned: return kGone;
-    default: return kNoAnswer;
-    }
-}
+QString outcomeError(Outcome o) { return outcomeText(o); }
 
 std::mutex g_hookLock;
 std::function<void(Stage)> g_hook;

@@ -13,6 +13,7 @@
 
 #include <cups/cups.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -21,7 +22,10 @@
 #include <string>
 #include <memory>
 #include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tav::printservice {
 
@@ -49,9 +53,58 @@ struct Endpoint {
     }
 };
 
-http_t* connectTo(const Endpoint& e, int* cancel)
+// Why none of `addresses` took a connection that failed before the reach
+// limit: libcups keeps no reliable reason, so each is tried once more,
+// briefly.
+Outcome whyUnreached(http_addrlist_t* addresses)
 {
-    return httpConnect2(e.host.constData(), e.port, nullptr, AF_UNSPEC, e.encryption, 1, g_reachMs.load(), cancel);
+    bool refused = false, other = false, tried = false;
+    for (http_addrlist_t* a = addresses; a; a = a->next) {
+        // A family this machine does not have says nothing of the service.
+        const int fd = ::socket(httpAddrFamily(&a->addr), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        tried = true;
+        int error = 0;
+        if (::connect(fd, &a->addr.addr, socklen_t(httpAddrLength(&a->addr))) != 0) {
+            error = errno;
+            if (error == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                socklen_t n = sizeof error;
+                if (::poll(&p, 1, 250) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &n) != 0)
+                    error = ETIMEDOUT;
+            }
+        }
+        ::close(fd);
+        if (error == ECONNREFUSED)
+            refused = true;
+        else if (error != ENOENT && error != ENOTDIR && error != ENETUNREACH && error != EHOSTUNREACH
+                 && error != EADDRNOTAVAIL && error != EAFNOSUPPORT)
+            other = true; // taken now, or still pending: it did not answer
+    }
+    return refused ? Outcome::Refused : other || !tried ? Outcome::NoAnswer : Outcome::NotRunning;
+}
+
+// A connection to the service within the reach limit, or why there is none:
+// nothing there (no socket, an unknown host), refused, or no answer.
+http_t* connectTo(const Endpoint& e, int* cancel, Outcome* why)
+{
+    http_addrlist_t* addresses
+        = httpAddrGetList(e.host.constData(), AF_UNSPEC, QByteArray::number(e.port).constData());
+    if (!addresses) {
+        *why = Outcome::NotRunning;
+        return nullptr;
+    }
+    const auto began = Clock::now();
+    const int reach = g_reachMs.load();
+    http_t* http = httpConnect2(e.host.constData(), e.port, addresses, AF_UNSPEC, e.encryption, 1, reach, cancel);
+    if (!http)
+        *why = (cancel && __atomic_load_n(cancel, __ATOMIC_SEQ_CST))
+                       || Clock::now() - began >= std::chrono::milliseconds(reach)
+                   ? Outcome::NoAnswer
+                   : whyUnreached(addresses);
+    httpAddrFreeList(addresses);
+    return http;
 }
 
 // One call on a thread of its own. The window waits for it to be done or
@@ -66,6 +119,8 @@ public:
     std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
     std::atomic<bool> reached{false};
+    std::atomic<Outcome> unreached{Outcome::NoAnswer}; // why, when not reached
+    bool passwordAsked = false; // its thread's alone
     http_t* connection = nullptr;
     Clock::time_point deadline;
 
@@ -103,6 +158,16 @@ public:
         }
         return 1;
     }
+    // Nobody is there to type a password: the service is told no at once.
+    static const char* declinePassword(const char*, http_t*, const char*, const char*, void* data)
+    {
+        static_cast<Job*>(data)->passwordAsked = true;
+        return nullptr;
+    }
+    // The call ended on a failure after the service asked for a password
+    // (libcups' own calls may report another error after it).
+    bool endedOnPassword() const { return passwordAsked && cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
+    std::atomic<bool> password{false}; // ended so
 };
 
 // Every thread that talks to the service. They end with the program: each
@@ -117,6 +182,10 @@ public:
         reap();
         try {
             threads_.emplace_back(std::thread([job, fn = std::move(fn)] {
+                                      // libcups keeps its password callback
+                                      // per thread; its own would ask on
+                                      // the terminal.
+                                      cupsSetPasswordCB2(&Job::declinePassword, job.get());
                                       fn(*job);
                                       job->ended = true;
                                   }),
@@ -189,14 +258,18 @@ std::shared_ptr<Job> startJob(const std::function<void(Call&)>& fn, bool* starte
     job->deadline = Clock::now() + std::chrono::milliseconds(g_answerMs.load());
     const Endpoint endpoint = Endpoint::current();
     *started = Threads::instance().start(job, [fn, endpoint](Job& j) {
-        j.connection = connectTo(endpoint, &j.cancel);
+        Outcome why = Outcome::NoAnswer;
+        j.connection = connectTo(endpoint, &j.cancel, &why);
         if (j.connection) {
             j.reached = true;
             httpSetTimeout(j.connection, 0.1, &Job::keepWaiting, &j);
             cupsSetUser(endpoint.user.constData());
             fn(j);
+            j.password = j.endedOnPassword();
             httpClose(j.connection);
             j.connection = nullptr;
+        } else {
+            j.unreached = why;
         }
         j.finish();
     });
@@ -210,6 +283,7 @@ std::mutex g_downLock;
 struct Down {
     Clock::time_point until{};
     Clock::time_point noted{};
+    Outcome why = Outcome::NoAnswer; // what it failed with
     bool probing = false;
 };
 std::map<std::string, Down> g_down;
@@ -234,7 +308,8 @@ void probe(const Endpoint& endpoint)
         const Clock::time_point asked = Clock::now();
         auto job = std::make_shared<Job>();
         job->deadline = Clock::now() + std::chrono::seconds(2);
-        if (http_t* http = connectTo(endpoint, &g_shutdownFlag)) {
+        Outcome why = Outcome::NoAnswer;
+        if (http_t* http = connectTo(endpoint, &g_shutdownFlag, &why)) {
             httpSetTimeout(http, 0.1, &Job::keepWaiting, job.get());
             ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
@@ -259,11 +334,12 @@ void probe(const Endpoint& endpoint)
     }
 }
 
-void noteNoAnswerAt(const Endpoint& endpoint)
+void noteNoAnswerAt(const Endpoint& endpoint, Outcome why)
 {
     std::lock_guard<std::mutex> l(g_downLock);
     Down& d = g_down[keyOf(endpoint)];
     d.noted = Clock::now();
+    d.why = why;
     d.until = d.noted + std::chrono::milliseconds(g_rememberedMs.load());
     if (d.probing || g_shutdown)
         return;
@@ -299,12 +375,33 @@ int reachLimitMs() { return g_reachMs; }
 
 bool waiting() { return g_waiting; }
 
-bool knownNotToAnswer()
+// What the service last failed with while that is remembered; Done when
+// nothing is.
+Outcome remembered()
 {
     const std::string key = keyOf(Endpoint::current());
     std::lock_guard<std::mutex> l(g_downLock);
     const auto it = g_down.find(key);
-    return it != g_down.end() && it->second.until != Clock::time_point{} && Clock::now() < it->second.until;
+    if (it == g_down.end() || it->second.until == Clock::time_point{} || Clock::now() >= it->second.until)
+        return Outcome::Done;
+    return it->second.why;
+}
+
+bool knownNotToAnswer() { return remembered() != Outcome::Done; }
+
+QString outcomeText(Outcome o)
+{
+    switch (o) {
+    case Outcome::Done: return {};
+    case Outcome::NotRunning: return QStringLiteral("The print service is not running");
+    case Outcome::Refused: return QStringLiteral("The print service refused the connection");
+    case Outcome::NoAnswer: return QStringLiteral("The print service did not answer in time");
+    case Outcome::Password:
+        return QStringLiteral("The print service asks for a password, which this program cannot give");
+    case Outcome::Busy: return QStringLiteral("The print service is busy with another print");
+    case Outcome::Abandoned: return QStringLiteral("The print was given up");
+    }
+    return {};
 }
 
 Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
@@ -313,8 +410,8 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
         return Outcome::Abandoned;
     if (g_waiting)
         return Outcome::Busy;
-    if (knownNotToAnswer())
-        return Outcome::NoAnswer;
+    if (const Outcome known = remembered(); known != Outcome::Done)
+        return known;
     const QPointer<QObject> watched(const_cast<QObject*>(owner));
     const auto* ownerWidget = qobject_cast<const QWidget*>(owner);
     const bool wasShown = ownerWidget && ownerWidget->window()->isVisible();
@@ -362,11 +459,13 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
     // limit: that too is an unanswered call.
     if (outcome == Outcome::Done && job->stop && !g_shutdown)
         outcome = Outcome::NoAnswer;
-    // Unreached, or given up for want of an answer: remembered.
-    if (outcome == Outcome::NoAnswer || (outcome == Outcome::Done && !job->reached))
-        noteNoAnswerAt(Endpoint::current());
+    // Unreached, or given up for want of an answer: remembered, as what it was.
     if (outcome == Outcome::Done && !job->reached)
-        outcome = Outcome::NoAnswer;
+        outcome = job->unreached;
+    if (outcome == Outcome::NoAnswer || outcome == Outcome::NotRunning || outcome == Outcome::Refused)
+        noteNoAnswerAt(Endpoint::current(), outcome);
+    if (outcome == Outcome::Done && job->password)
+        outcome = Outcome::Password;
     // Its window is gone: the call ends silently, whatever it came to.
     if (ownerWent)
         outcome = Outcome::Abandoned;
@@ -400,8 +499,8 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
         post(Outcome::Abandoned);
         return;
     }
-    if (knownNotToAnswer()) {
-        post(Outcome::NoAnswer);
+    if (const Outcome known = remembered(); known != Outcome::Done) {
+        post(known);
         return;
     }
     const Endpoint endpoint = Endpoint::current();
@@ -410,10 +509,11 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
         [fn, post, endpoint](Call& c) {
             fn(c);
             // Ended by its own timeout: unanswered, and remembered as such.
-            const bool unanswered = static_cast<Job&>(c).stop;
+            const Job& j = static_cast<Job&>(c);
+            const bool unanswered = j.stop;
             if (unanswered && !g_shutdown)
-                noteNoAnswerAt(endpoint);
-            post(unanswered ? Outcome::NoAnswer : Outcome::Done);
+                noteNoAnswerAt(endpoint, Outcome::NoAnswer);
+            post(unanswered ? Outcome::NoAnswer : j.endedOnPassword() ? Outcome::Password : Outcome::Done);
         },
         &started);
     if (!started) {
@@ -440,8 +540,9 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
         timer->stop();
         timer->deleteLater();
         job->giveUp();
-        noteNoAnswerAt(endpoint);
-        delivery->deliver(Outcome::NoAnswer);
+        const Outcome why = unreached ? job->unreached.load() : Outcome::NoAnswer;
+        noteNoAnswerAt(endpoint, why);
+        delivery->deliver(why);
     });
     timer->start();
 }

@@ -7,6 +7,8 @@
 // calls meanwhile give up at once, unless a check in the background finds
 // it answering again.
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -27,7 +29,9 @@ int answerLimitMs();
 int reachLimitMs();
 
 // One call on the worker: its connection (none when the service could
-// not be reached) and whether the window has given it up.
+// not be reached) and whether the window has given it up. No call asks
+// anyone for a password: a service that wants one is declined at once, and
+// the request fails.
 class Call {
 public:
     virtual ~Call() = default;
@@ -44,15 +48,21 @@ public:
 
 enum class Outcome {
     Done,        // the call ran to its end
-    NoAnswer,    // the service did not answer in time, or is known not to
+    NotRunning,  // nothing at the service's address: no socket there, an unknown host
+    Refused,     // the service's address refused the connection
+    NoAnswer,    // the service did not answer in time
+    Password,    // the service asked for a password, which no call gives
     Busy,        // another call waits already (a second one from a yield)
     Abandoned,   // the program ends, or the call's window closed
 };
+// What the user reads of an outcome other than Done.
+QString outcomeText(Outcome o);
 
 // Runs `fn` on the worker while the event loop runs and the busy cursor
 // shows; waits at most the answer limit. `owner`, when given, is the window
 // (or an object of it) the call is for: once it is gone or hidden the call
-// is given up. Gives up at once while the service is known not to answer.
+// is given up. Gives up at once while the service is known not to answer,
+// with the outcome it last failed with.
 Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner = nullptr);
 
 // The same without waiting: `done` runs on the window's thread once `fn`

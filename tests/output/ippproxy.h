@@ -10,9 +10,8 @@
 // kOtherRequest. Everything runs on threads of its own, so the test's main
 // thread may wait however it likes; every wait is bounded.
 //
-// libcups downloads a queue's description on a connection of its own to
-// the thread's server (cupsServer(), from CUPS_SERVER), not on the one it
-// is given: the program's server must be the proxy for kPpdGet to be seen.
+// The program downloads a queue's description on its call's connection,
+// like any other request.
 // A request held back gets no "100 Continue" either, which libcups does
 // not wait for: it sends the body at once.
 
@@ -158,6 +157,9 @@ public:
         std::lock_guard<std::mutex> l(m_);
         return heldLocked(op);
     }
+    // The program's connections open now (those it has not closed).
+    int clientsOpen() const { return clients_; }
+
     // Waits up to `timeoutMs` for a request of `op` to be held back.
     bool waitHeld(int op, int timeoutMs)
     {
@@ -222,9 +224,11 @@ private:
     // One program's connection and the service's connection made for it.
     class Connection {
     public:
-        Connection(IppProxy& proxy, int id, int client) : p_(proxy), id_(id), client_(client) {}
+        Connection(IppProxy& proxy, int id, int client) : p_(proxy), id_(id), client_(client) { ++p_.clients_; }
         ~Connection()
         {
+            if (client_ >= 0)
+                --p_.clients_;
             closeFd(client_);
             closeFd(upstream_);
             std::lock_guard<std::mutex> l(p_.m_);
@@ -355,6 +359,8 @@ private:
 
         void loseClient()
         {
+            if (client_ >= 0)
+                --p_.clients_;
             closeFd(client_);
             toClient_.clear();
             goneAt_ = Clock::now();
@@ -636,6 +642,7 @@ private:
     std::string upstream_, own_;
     int listener_ = -1;
     std::atomic<bool> ending_{false};
+    std::atomic<int> clients_{0};
     std::thread acceptor_;
     std::list<Worker> workers_; // the acceptor's alone while it runs
 

@@ -1,0 +1,688 @@
+// The bounded worker at its edges: a service that asks for a password (no
+// prompt on the terminal, ever), a description held back past the limit
+// (its call ends, its connections close), a service not reached, said as
+// what happened, and the guards of a wait on the window's thread.
+
+#include "common/messages.h"
+#include "common/program.h"
+#include "output/fprintpreview.h"
+#include "output/printdialog.h"
+#include "output/services.h"
+#include "outputkit.h"
+#include "platform/actions.h"
+#include "platform/controls.h"
+#include "platform/printrequests.h"
+#include "platform/printworker.h"
+#include "printservicekit.h"
+#include "printtestkit.h"
+#include "shell/app.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <thread>
+
+using namespace tav;
+using tav::test::LoopWatch;
+using tav::test::PrintService;
+using tav::test::ShortLimits;
+
+namespace {
+
+const QString kQueue = QStringLiteral("office");
+
+// What the user reads of a service that did not answer.
+const QString kNotRunning = QStringLiteral("The print service is not running");
+const QString kRefused = QStringLiteral("The print service refused the connection");
+const QString kNoAnswer = QStringLiteral("The print service did not answer in time");
+const QString kPassword = QStringLiteral("The print service asks for a password");
+const QString kBusy = QStringLiteral("The print service is busy with another print");
+const QString kGivenUp = QStringLiteral("The print was given up");
+
+// A print service that asks for a password for every request: each is
+// answered "401 Unauthorized" (Basic), and its connection closed.
+class PasswordService {
+public:
+    bool start(const QString& path)
+    {
+        path_ = path.toStdString();
+        sockaddr_un a{};
+        if (path_.size() >= sizeof a.sun_path)
+            return false;
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, path_.c_str(), path_.size() + 1);
+        ::unlink(path_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+            || ::listen(listener_, 16) != 0)
+            return false;
+        acceptor_ = std::thread([this] { acceptLoop(); });
+        return true;
+    }
+    ~PasswordService()
+    {
+        ending_ = true;
+        if (acceptor_.joinable())
+            acceptor_.join();
+        for (std::thread& t : answering_)
+            t.join();
+        if (listener_ >= 0) {
+            ::close(listener_);
+            ::unlink(path_.c_str());
+        }
+    }
+    QString socket() const { return QString::fromStdString(path_); }
+    int asked() const { return asked_; }
+
+private:
+    void acceptLoop()
+    {
+        while (!ending_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0)
+                answering_.emplace_back([this, c] { answer(c); });
+        }
+    }
+    // Reads the request's head, answers, and lets the client close first;
+    // every wait bounded.
+    void answer(int c)
+    {
+        std::string in;
+        char buf[4096];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (in.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until && !ending_) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            in.append(buf, size_t(n));
+        }
+        if (in.find("\r\n\r\n") != std::string::npos) {
+            ++asked_;
+            static const char kAnswer[] = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"CUPS\"\r\n"
+                                          "Content-Length: 0\r\nConnection: close\r\n\r\n";
+            (void)::send(c, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+            ::shutdown(c, SHUT_WR);
+            const auto drain = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (std::chrono::steady_clock::now() < drain && !ending_) {
+                pollfd p{c, POLLIN, 0};
+                if (::poll(&p, 1, 50) == 1 && ::recv(c, buf, sizeof buf, 0) <= 0)
+                    break;
+            }
+        }
+        ::close(c);
+    }
+
+    std::string path_;
+    int listener_ = -1;
+    std::atomic<bool> ending_{false};
+    std::atomic<int> asked_{0};
+    std::thread acceptor_;
+    std::list<std::thread> answering_; // the acceptor's alone while it runs
+};
+
+// The program talks to the service at `server` for as long as this lives.
+class ServiceAt {
+public:
+    explicit ServiceAt(const QString& server) : saved_(qgetenv("CUPS_SERVER")), savedPort_(ippPort())
+    {
+        qputenv("CUPS_SERVER", server.toLocal8Bit());
+        cupsSetServer(server.toLocal8Bit().constData());
+    }
+    ~ServiceAt()
+    {
+        qputenv("CUPS_SERVER", saved_);
+        cupsSetServer(saved_.constData());
+        ippSetPort(savedPort_);
+    }
+    ServiceAt(const ServiceAt&) = delete;
+    ServiceAt& operator=(const ServiceAt&) = delete;
+
+private:
+    QByteArray saved_;
+    int savedPort_;
+};
+
+// A loopback port that refuses connections: bound and left without a
+// listener, so that nothing else takes it meanwhile.
+class RefusingPort {
+public:
+    RefusingPort()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+            && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    bool ok() const { return port_ > 0; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A socket file whose service has gone: bound, then closed.
+bool leaveDeadSocket(const QString& path)
+{
+    const QByteArray p = path.toLocal8Bit();
+    sockaddr_un a{};
+    if (size_t(p.size()) >= sizeof a.sun_path)
+        return false;
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, p.constData(), size_t(p.size()) + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// A program that prints a table to a printer of a service that asks for a
+// password (CUPS_SERVER), on the terminal it was started on; what it saw
+// goes to descriptor 3, never to the terminal.
+int passwordProgram(Application& app)
+{
+    setupApplication(app);
+    static int report = 3;
+    auto say = [](const QByteArray& line) { (void)!::write(report, line.constData(), size_t(line.size())); };
+    // The program's own notes go with the report: only what the print
+    // service's library does may reach the terminal.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        const QByteArray line = "note " + m.toUtf8().replace('\n', ' ') + '\n';
+        (void)!::write(report, line.constData(), size_t(line.size()));
+    });
+    ScriptedMessages msgs;
+    setMessages(&msgs);
+    printservice::setLimitsForTesting(2000, 1000);
+    SystemPrinter office;
+    office.choose(kQueue);
+    setPrinter(&office);
+    test::fillTable(20);
+    QTimer::singleShot(0, [&] {
+        test::click(test::inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+        // What the printer's own question in the background met, too.
+        QTest::qWait(500);
+        say("boxes " + QByteArray::number(msgs.count()) + '\n');
+        for (const auto& b : msgs.boxes)
+            say("box " + b.title.toUtf8() + '|' + b.text.toUtf8().replace('\r', ' ').replace('\n', ' ') + '\n');
+        encerra();
+    });
+    const int status = app.exec();
+    setPrinter(nullptr);
+    setMessages(nullptr);
+    say("ended\n");
+    return status;
+}
+
+// What a program started on a terminal of the test's own did to it.
+struct TerminalRun {
+    bool started = false;
+    bool ended = false;
+    int status = -1;
+    QByteArray shown;  // what reached the terminal
+    QByteArray report; // what the program said on descriptor 3
+    termios before{}, after{};
+    int unread = -1; // bytes typed ahead and still unread once it ended
+};
+
+bool sameModes(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
+}
+
+QByteArray modes(const termios& t)
+{
+    QByteArray out;
+    for (auto [flag, name] : {std::pair{ECHO, "echo"}, {ICANON, "icanon"}, {ISIG, "isig"}, {ECHOE, "echoe"}})
+        out += QByteArray(t.c_lflag & flag ? " " : " -") + name;
+    return out;
+}
+
+// Runs this test program again as the password program, as the leader of
+// a session whose controlling terminal is a new pseudo-terminal, with a
+// line typed ahead that nobody should read.
+TerminalRun runOnTerminal(const QString& server, int waitMs)
+{
+    TerminalRun run;
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return run;
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::tcgetattr(slave, &run.before);
+    static const char kTyped[] = "typed ahead\n";
+    (void)!::write(master, kTyped, sizeof kTyped - 1);
+    // Its echo is the terminal's own, not the program's.
+    char buf[4096];
+    for (int i = 0; i < 20; ++i) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 20) == 1)
+            (void)!::read(master, buf, sizeof buf);
+    }
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        ::close(master);
+        ::close(slave);
+        return run;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRELO_PASSWORD_PROGRAM"), QStringLiteral("1"));
+    env.insert(QStringLiteral("CUPS_SERVER"), server);
+    QList<QByteArray> envText;
+    for (const QString& k : env.keys())
+        envText << (k + QLatin1Char('=') + env.value(k)).toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QByteArray path = QCoreApplication::applicationFilePath().toLocal8Bit();
+    char* argv[] = {path.data(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only what is safe after a fork until exec.
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        ::dup2(pipe[1], 3);
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    run.started = pid > 0;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (run.started && clock.elapsed() < waitMs) {
+        pollfd p[2] = {{master, POLLIN, 0}, {pipe[0], POLLIN, 0}};
+        ::poll(p, 2, 20);
+        ssize_t n;
+        while ((n = ::read(master, buf, sizeof buf)) > 0)
+            run.shown.append(buf, n);
+        if (p[1].revents & POLLIN)
+            if ((n = ::read(pipe[0], buf, sizeof buf)) > 0)
+                run.report.append(buf, n);
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            run.ended = true;
+            break;
+        }
+    }
+    if (run.started && !run.ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ssize_t n;
+    while ((n = ::read(master, buf, sizeof buf)) > 0)
+        run.shown.append(buf, n);
+    ::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
+    while ((n = ::read(pipe[0], buf, sizeof buf)) > 0)
+        run.report.append(buf, n);
+    ::tcgetattr(slave, &run.after);
+    ::ioctl(slave, FIONREAD, &run.unread);
+    ::close(pipe[0]);
+    ::close(master);
+    ::close(slave);
+    return run;
+}
+
+} // namespace
+
+class TestPrintWorker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void aPasswordIsNeverAskedOnTheTerminal();
+    void aHeldDescriptionEndsItsCallAtTheLimit_data();
+    void aHeldDescriptionEndsItsCallAtTheLimit();
+    void aServiceNotReachedIsSaidAsItWas_data();
+    void aServiceNotReachedIsSaidAsItWas();
+    void theDialogsDescriptionWaitsOnNoWindow();
+    void theProgramsEndEndsAWait();
+    void aCallDuringAnothersWaitIsBusy();
+
+private:
+    PrintService service_;
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/tavpw-XXXXXX")};
+};
+
+void TestPrintWorker::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QString why;
+    if (!test::startWithDefaultQueue(service_, kQueue, &why))
+        QSKIP(qPrintable(why));
+}
+
+void TestPrintWorker::cleanup()
+{
+    service_.thaw();
+    printservice::setLimitsForTesting(-1, -1);
+    resetProgram();
+}
+
+// A service that asks for a password for everything, and the program
+// printing a table to it from a terminal: the terminal is neither read nor
+// written, its modes are as they were, and the print ends in one box that
+// says why.
+void TestPrintWorker::aPasswordIsNeverAskedOnTheTerminal()
+{
+    PasswordService asking;
+    QVERIFY(asking.start(dir_.filePath(QStringLiteral("pw.sock"))));
+    const TerminalRun run = runOnTerminal(asking.socket(), 30000);
+    qInfo("terminal before:%s; after:%s; unread %d bytes; %d requests asked a password",
+          modes(run.before).constData(), modes(run.after).constData(), run.unread, asking.asked());
+    qInfo("shown on the terminal: \"%s\"", run.shown.constData());
+    qInfo("reported: %s", run.report.constData());
+    QVERIFY(run.started);
+    QVERIFY(run.ended);
+    QCOMPARE(run.status, 0);
+    QVERIFY(asking.asked() > 0);
+    QVERIFY2(!run.shown.contains("assword"), run.shown.constData());
+    QCOMPARE(run.shown, QByteArray());
+    QVERIFY2(sameModes(run.before, run.after), modes(run.after).constData());
+    QCOMPARE(run.unread, 12);
+    QVERIFY2(run.report.contains("boxes 1\n"), run.report.constData());
+    QVERIFY2(run.report.contains("box Error PrintPreView|The print service asks for a password"),
+             run.report.constData());
+    QVERIFY(run.report.contains("ended\n"));
+}
+
+void TestPrintWorker::aHeldDescriptionEndsItsCallAtTheLimit_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("a print's description, waited for") << true;
+    QTest::newRow("the dialog's description, in the background") << false;
+}
+
+// The queue's driver description held back at the service: the call is
+// given up at the limit and, a second later, nothing of it is left: no
+// connection of the program's open, its thread ended.
+void TestPrintWorker::aHeldDescriptionEndsItsCallAtTheLimit()
+{
+    QFETCH(bool, waiting);
+    const int limit = 1500;
+    ShortLimits limits(limit, 1000);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    proxy.hold(test::IppProxy::kPpdGet);
+    QElapsedTimer clock;
+    clock.start();
+    printservice::Description d;
+    if (waiting) {
+        d = printservice::describe(kQueue);
+    } else {
+        QObject context;
+        bool done = false;
+        printservice::askDescription(&context, kQueue, [&](const printservice::Description& got) {
+            d = got;
+            done = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return done; }, limit + 5000));
+    }
+    const qint64 givenUp = clock.elapsed();
+    const int heldThen = proxy.held(test::IppProxy::kPpdGet);
+    QTest::qWait(1000);
+    const int open = proxy.clientsOpen();
+    qInfo("given up after %lld ms (%d held); a second later %d connections of the program open", givenUp, heldThen,
+          open);
+    QCOMPARE(proxy.seen(test::IppProxy::kPpdGet), 1);
+    QVERIFY(!d.answered);
+    QCOMPARE(d.error, kNoAnswer);
+    QVERIFY2(givenUp >= limit - 100 && givenUp < limit + 1000, qPrintable(QString::number(givenUp)));
+    QCOMPARE(open, 0);
+}
+
+void TestPrintWorker::aServiceNotReachedIsSaidAsItWas_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no socket file") << "missing" << kNotRunning;
+    QTest::newRow("an unknown host") << "unknown host" << kNotRunning;
+    QTest::newRow("a socket file left by a service gone") << "dead socket" << kRefused;
+    QTest::newRow("a port nobody listens at") << "closed port" << kRefused;
+    QTest::newRow("an address that never takes the connection") << "dropping" << kNoAnswer;
+    QTest::newRow("a service that asks for a password") << "password" << kPassword;
+}
+
+// Each way of not reaching the service is said as what happened, in a
+// print's answer, a survey and the dialog's description, fresh and as
+// remembered; a password asked for is not a service out of reach.
+void TestPrintWorker::aServiceNotReachedIsSaidAsItWas()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    const int reach = 1000;
+    printservice::setLimitsForTesting(4000, reach);
+    test::DroppingListener drop;
+    RefusingPort closed;
+    PasswordService asking;
+    QString server;
+    if (kind == QLatin1String("missing")) {
+        server = dir_.filePath(QStringLiteral("none/cups.sock"));
+    } else if (kind == QLatin1String("unknown host")) {
+        // A name no resolver can ask for (a label past 63 characters), so
+        // that no network is waited on.
+        server = QString(64, QLatin1Char('x')) + QStringLiteral(".invalid");
+    } else if (kind == QLatin1String("dead socket")) {
+        server = dir_.filePath(QStringLiteral("dead.sock"));
+        QVERIFY(leaveDeadSocket(server));
+    } else if (kind == QLatin1String("closed port")) {
+        QVERIFY(closed.ok());
+        server = closed.address();
+    } else if (kind == QLatin1String("dropping")) {
+        QVERIFY(drop.start());
+        server = drop.address();
+    } else {
+        server = dir_.filePath(QStringLiteral("asking.sock"));
+        QVERIFY(asking.start(server));
+    }
+    const auto removed = qScopeGuard([&] {
+        if (kind == QLatin1String("dead socket"))
+            QFile::remove(server);
+    });
+    ServiceAt at(server);
+    const bool outOfReach = said != kPassword;
+    // The password's words go on to say that the program cannot give one.
+    auto says = [&](const QString& error) { return outOfReach ? error == said : error.startsWith(said); };
+    QElapsedTimer clock;
+
+    // A print's answer, the first call.
+    clock.start();
+    const printservice::JobAnswer job
+        = printservice::submitPdf(kQueue, QStringLiteral("Tavrelo"), QByteArray("%PDF-1.4\n"), {});
+    const qint64 first = clock.elapsed();
+    QVERIFY2(says(job.error), qPrintable(job.error));
+    QVERIFY(!job.ok());
+    QCOMPARE(printservice::knownNotToAnswer(), outOfReach);
+
+    // Asked again at once, remembered with its kind (or asked again, for a
+    // password).
+    clock.restart();
+    const printservice::Survey s = printservice::survey();
+    const qint64 again = clock.elapsed();
+    QVERIFY2(says(s.error), qPrintable(s.error));
+    QVERIFY(!s.answered);
+    printservice::Description remembered;
+    bool done = false;
+    QObject context;
+    printservice::askDescription(&context, kQueue, [&](const printservice::Description& d) {
+        remembered = d;
+        done = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+    QVERIFY2(says(remembered.error), qPrintable(remembered.error));
+
+    // The dialog's description, fresh.
+    printservice::setLimitsForTesting(4000, reach);
+    done = false;
+    printservice::Description fresh;
+    printservice::askDescription(&context, kQueue, [&](const printservice::Description& d) {
+        fresh = d;
+        done = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+    qInfo("%s: first call %lld ms, the next %lld ms", qPrintable(said), first, again);
+    QVERIFY2(says(fresh.error), qPrintable(fresh.error));
+    QVERIFY(!fresh.answered);
+    if (outOfReach)
+        QVERIFY2(again < 300, qPrintable(QString::number(again)));
+    // A name lookup takes what it takes.
+    if (said == kNoAnswer)
+        QVERIFY2(first >= reach - 100, qPrintable(QString::number(first)));
+    else if (kind != QLatin1String("unknown host"))
+        QVERIFY2(first < reach, qPrintable(QString::number(first)));
+    if (!outOfReach)
+        QVERIFY(asking.asked() >= 3);
+}
+
+// The dialog's description asked while the service holds it back: the
+// window's loop goes on and no wait is under way on the window's thread,
+// from the asking to the answer.
+void TestPrintWorker::theDialogsDescriptionWaitsOnNoWindow()
+{
+    const int limit = 1500;
+    ShortLimits limits(limit, 1000);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    behind.proxy().hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    int samples = 0, waited = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        ++samples;
+        waited += printservice::waiting();
+    });
+    sampler.start(5);
+    LoopWatch watch;
+    QElapsedTimer clock;
+    clock.start();
+    QObject context;
+    bool done = false;
+    printservice::Description d;
+    serviceSource().describe(&context, kQueue, [&](const printservice::Description& got) {
+        d = got;
+        done = true;
+    });
+    const qint64 returned = clock.elapsed();
+    QVERIFY(QTest::qWaitFor([&] { return done; }, limit + 5000));
+    const qint64 answered = clock.elapsed();
+    sampler.stop();
+    qInfo("asked in %lld ms, answered after %lld ms; loop still at most %lld ms; %d of %d samples in a wait", returned,
+          answered, watch.longestStill(), waited, samples);
+    QVERIFY(behind.proxy().seen(IPP_OP_GET_PRINTER_ATTRIBUTES) > 0);
+    QCOMPARE(d.error, kNoAnswer);
+    QVERIFY2(returned < 200, qPrintable(QString::number(returned)));
+    QVERIFY(samples > 20);
+    QCOMPARE(waited, 0);
+    QVERIFY2(watch.longestStill() < 300, qPrintable(QString::number(watch.longestStill())));
+}
+
+// The program ends while a call with no window waits on a stopped service:
+// the call ends at once.
+void TestPrintWorker::theProgramsEndEndsAWait()
+{
+    const int limit = 5000;
+    ShortLimits limits(limit, 1000);
+    test::ProgramFixture program;
+    service_.freeze();
+    QElapsedTimer clock;
+    qint64 endedAt = -1;
+    QTimer::singleShot(300, [&] {
+        endedAt = clock.elapsed();
+        encerra();
+    });
+    clock.start();
+    const printservice::Survey s = printservice::survey();
+    const qint64 returned = clock.elapsed();
+    service_.thaw();
+    qInfo("program ended after %lld ms; the call returned after %lld ms", endedAt, returned);
+    QCOMPARE(program.exits, 1);
+    QVERIFY(endedAt >= 0);
+    QVERIFY(s.abandoned);
+    QCOMPARE(s.error, kGivenUp);
+    QVERIFY2(returned - endedAt < 300, qPrintable(QString::number(returned - endedAt)));
+}
+
+// A call started while another waits (from its yield) is refused at once.
+void TestPrintWorker::aCallDuringAnothersWaitIsBusy()
+{
+    const int limit = 2000;
+    ShortLimits limits(limit, 1000);
+    service_.freeze();
+    QElapsedTimer clock;
+    printservice::Description inner;
+    qint64 innerTook = -1;
+    bool wasWaiting = false;
+    QTimer::singleShot(300, [&] {
+        wasWaiting = printservice::waiting();
+        QElapsedTimer c;
+        c.start();
+        inner = printservice::describe(kQueue);
+        innerTook = c.elapsed();
+    });
+    clock.start();
+    const printservice::Survey outer = printservice::survey();
+    const qint64 outerTook = clock.elapsed();
+    service_.thaw();
+    qInfo("the second call returned after %lld ms; the first after %lld ms", innerTook, outerTook);
+    QVERIFY(wasWaiting);
+    QVERIFY(innerTook >= 0);
+    QCOMPARE(inner.error, kBusy);
+    QVERIFY2(innerTook < 100, qPrintable(QString::number(innerTook)));
+    QCOMPARE(outer.error, kNoAnswer);
+}
+
+int main(int argc, char* argv[])
+{
+    tav::Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet("TAVRELO_PASSWORD_PROGRAM"))
+        return passwordProgram(app);
+    TestPrintWorker tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_printworker.moc"
