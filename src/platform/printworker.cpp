@@ -258,6 +258,11 @@ std::shared_ptr<Job> startJob(const std::function<void(Call&)>& fn, bool* starte
     job->deadline = Clock::now() + std::chrono::milliseconds(g_answerMs.load());
     const Endpoint endpoint = Endpoint::current();
     *started = Threads::instance().start(job, [fn, endpoint](Job& j) {
+        // libcups keeps its service per thread: what this call leaves for
+        // later (a withdrawal) names the service the window's thread uses.
+        cupsSetServer(endpoint.host.constData());
+        ippSetPort(endpoint.port);
+        cupsSetEncryption(endpoint.encryption);
         Outcome why = Outcome::NoAnswer;
         j.connection = connectTo(endpoint, &j.cancel, &why);
         if (j.connection) {
