@@ -11,6 +11,7 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -262,9 +263,43 @@ QList<Media> mediaOf(ipp_t* attrs)
     return out;
 }
 
-bool sameSize(const QSizeF& a, double width, double length)
+// Within a point: drivers list papers that differ by one (A6 and a photo
+// paper of 297 x 421).
+bool sameSize(const QSizeF& a, double width, double length, double within = 0.9)
 {
-    return std::abs(a.width() - width) < 1.5 && std::abs(a.height() - length) < 1.5;
+    return std::abs(a.width() - width) < within && std::abs(a.height() - length) < within;
+}
+
+// A driver's keyword as the service writes it into the names it makes for
+// the driver's papers: lower case, a dash between words and numbers
+// ("Photo3.5x5.FB" is "photo-3-5x-5-fb").
+QByteArray serviceWord(const char* keyword)
+{
+    QByteArray out;
+    bool dash = true; // none at the start, nor two in a row
+    for (const char* k = keyword; *k; ++k) {
+        const char ch = *k;
+        if (std::isalnum(uchar(ch))) {
+            out += char(std::tolower(uchar(ch)));
+            dash = false;
+        } else if (ch == '-' || ch == '_' || ch == '.') {
+            if (!dash)
+                out += '-';
+            dash = true;
+        } else {
+            out += ch;
+            dash = false;
+        }
+        if (!dash
+            && ((!std::isupper(uchar(ch)) && std::isalnum(uchar(ch)) && std::isupper(uchar(k[1])))
+                || (!std::isdigit(uchar(ch)) && std::isdigit(uchar(k[1]))))) {
+            out += '-';
+            dash = true;
+        }
+    }
+    while (out.endsWith('-'))
+        out.chop(1);
+    return out;
 }
 
 // The driver's papers in its order and by its own names (its page sizes'
@@ -291,26 +326,44 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
         ppd_size_t* z = qstrcmp(c.choice, "Custom") == 0 ? nullptr : ppdPageSize(ppd, c.choice);
         if (!z || z->width <= 0 || z->length <= 0)
             continue;
-        const auto listed = std::find_if(out.begin(), out.end(), [&](const Media& m) { return sameSize(m.size, z->width, z->length); });
-        if (listed != out.end()) {
-            if (savedSize == c.choice)
-                defaultMedia = listed->name;
-            continue;
-        }
         Media m;
         m.label = QString::fromUtf8(c.text[0] ? c.text : c.choice);
         m.size = QSizeF(z->width, z->length);
         m.border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
+        // The service's paper of the driver's keyword: its standard name, or
+        // the name the service made of the keyword ("Photo4x6.FB" is
+        // "oe_photo-4x-6-fb_4x6in"). Else one of its size, unless a size
+        // listed already is the one the service made of both.
+        pwg_media_t* pwg = pwgMediaForPPD(c.choice);
+        if (pwg && !sameSize(QSizeF(points(pwg->width), points(pwg->length)), z->width, z->length, 1.5))
+            pwg = nullptr;
+        const QByteArray made = '_' + serviceWord(c.choice) + '_';
+        for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
+            if (!taken[k] && sameSize(service[k].size, z->width, z->length, 1.5)
+                && ((pwg && service[k].name == pwg->pwg) || service[k].name.contains(made))) {
+                taken[k] = true;
+                m.name = service[k].name;
+            }
+        if (m.name.isEmpty()) {
+            const auto listed = std::find_if(out.begin(), out.end(),
+                                             [&](const Media& o) { return sameSize(o.size, z->width, z->length, 0.1); });
+            if (listed != out.end()) {
+                if (savedSize == c.choice)
+                    defaultMedia = listed->name;
+                continue;
+            }
+        }
         for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
             if (!taken[k] && sameSize(service[k].size, z->width, z->length)) {
                 taken[k] = true;
                 m.name = service[k].name;
             }
         if (m.name.isEmpty()) {
-            pwg_media_t* pwg = pwgMediaForPPD(c.choice);
-            if (!pwg || !sameSize(QSizeF(points(pwg->width), points(pwg->length)), z->width, z->length))
-                pwg = pwgMediaForSize(int(std::lround(z->width * 2540 / 72)), int(std::lround(z->length * 2540 / 72)));
             if (!pwg)
+                pwg = pwgMediaForSize(int(std::lround(z->width * 2540 / 72)), int(std::lround(z->length * 2540 / 72)));
+            // A name taken already: the service has the two as one paper.
+            if (!pwg || std::any_of(out.begin(), out.end(), [&](const Media& o) { return o.name == pwg->pwg; })
+                || std::any_of(service.begin(), service.end(), [&](const Media& o) { return o.name == pwg->pwg; }))
                 continue;
             m.name = pwg->pwg;
         }
