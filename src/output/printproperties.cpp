@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 namespace tav {
 
@@ -21,6 +22,19 @@ namespace {
 // A driver's text as a label shows it: an ampersand is the driver's, not a
 // mnemonic.
 QString shown(const QString& text) { return QString(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+// A choice's field, as wide as any other: its longest choice is not
+// measured (the list it opens shows every choice whole), which with
+// thousands of options is most of the window's build.
+class ChoiceBox : public QComboBox {
+public:
+    ChoiceBox(QWidget* parent, const QSize& hint) : QComboBox(parent), hint_(hint) {}
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return hint_; }
+
+private:
+    QSize hint_;
+};
 
 // One group's options: as tall as they are, scrolling down where the window
 // is shorter, and never wider than the window, so nothing hides sideways.
@@ -38,7 +52,8 @@ public:
     QSize sizeHint() const override { return withBar(widget()->sizeHint()); }
     QSize minimumSizeHint() const override
     {
-        return withBar(QSize(widget()->minimumSizeHint().width(), 4 * fontMetrics().height()));
+        const int width = qMax(widget()->minimumSizeHint().width(), widget()->minimumWidth());
+        return withBar(QSize(width, 4 * fontMetrics().height()));
     }
 
 private:
@@ -62,7 +77,7 @@ QSize roomOn(QScreen* screen, const QWidget* w)
 
 PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QList<printservice::Property>& properties,
                                  const QHash<QByteArray, QByteArray>& chosen)
-    : QDialog(parent)
+    : QDialog(parent), properties_(properties), chosen_(chosen)
 {
     setObjectName(QStringLiteral("PrintProperties"));
     setWindowTitle(QStringLiteral("Properties of %1").arg(queue));
@@ -71,74 +86,52 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
 
     // The groups in the order the driver lists their first options.
     QList<QString> groups;
-    QHash<QString, QList<const printservice::Property*>> byGroup;
-    for (const auto& p : properties) {
-        auto& in = byGroup[p.group];
+    QHash<QString, QList<int>> byGroup;
+    for (qsizetype i = 0; i < properties_.size(); ++i) {
+        auto& in = byGroup[properties_[i].group];
         if (in.isEmpty())
-            groups.append(p.group);
-        in.append(&p);
+            groups.append(properties_[i].group);
+        in.append(int(i));
     }
+    if (groups.isEmpty())
+        groups.append(QString());
 
-    // A choice's field may be narrower than its longest choice (the list
-    // shows them whole); a label is never cut, but one wider than the
-    // screen has to break into lines.
+    // Every tab as wide as the longest label of all asks, as far as the
+    // screen allows, so that none is cut when its tab is first shown; a
+    // label wider than the screen has to break into lines.
     const QFontMetrics metrics = fontMetrics();
-    const int labelRoom = room.width() - 4 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin)
-                          - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    int fieldWidth = 0;
-    boxes_.reserve(properties.size());
-    auto pageOf = [&](const QList<const printservice::Property*>& options) {
+    QComboBox sample;
+    QStyleOptionComboBox opt;
+    opt.initFrom(&sample);
+    fieldSize_ = sample.style()->sizeFromContents(
+        QStyle::CT_ComboBox, &opt,
+        QSize(metrics.horizontalAdvance(QString(16, QLatin1Char('x'))), qMax(metrics.height(), 14) + 2), &sample);
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    int widest = 0;
+    for (const auto& p : properties_)
+        widest = qMax(widest, metrics.horizontalAdvance(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label)));
+    int wanted = widest + style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) + fieldSize_.width() + margins;
+
+    auto* layout = new QVBoxLayout(this);
+    QTabWidget* tabs = groups.size() > 1 ? new QTabWidget : nullptr;
+    for (const QString& g : groups) {
         auto* fields = new QWidget;
+        fields->setMinimumWidth(wanted);
         auto* form = new QFormLayout(fields);
         form->setRowWrapPolicy(QFormLayout::WrapLongRows);
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-        for (const printservice::Property* p : options) {
-            // Made in place, with no call that would make the box's list
-            // before it is opened: that list and its timers, times the
-            // options, made the window's build go as their square.
-            auto* box = new QComboBox(fields);
-            box->setObjectName(QString::fromLatin1(p->keyword));
-            const QByteArray current = chosen.value(p->keyword, p->current);
-            int at = 0;
-            for (const auto& c : p->choices) {
-                if (c.keyword == current)
-                    at = box->count();
-                box->addItem(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label,
-                             QString::fromLatin1(c.keyword));
-            }
-            box->setCurrentIndex(at);
-            if (fieldWidth == 0) {
-                QStyleOptionComboBox opt;
-                opt.initFrom(box);
-                fieldWidth = box->style()
-                                 ->sizeFromContents(QStyle::CT_ComboBox, &opt,
-                                                    QSize(metrics.horizontalAdvance(QString(12, QLatin1Char('x'))),
-                                                          metrics.height()),
-                                                    box)
-                                 .width();
-            }
-            box->setMinimumWidth(fieldWidth);
-            auto* label = new QLabel(shown(p->label.isEmpty() ? QString::fromLatin1(p->keyword) : p->label), fields);
-            label->setBuddy(box);
-            if (metrics.horizontalAdvance(label->text()) > labelRoom)
-                label->setWordWrap(true);
-            form->addRow(label, box);
-            boxes_.append({p->keyword, box, at});
-        }
-        return new GroupPage(fields);
-    };
-
-    auto* layout = new QVBoxLayout(this);
-    if (groups.size() > 1) {
-        auto* tabs = new QTabWidget;
+        auto* page = new GroupPage(fields);
+        pages_.append({fields, page, byGroup.value(g)});
+        if (tabs)
+            tabs->addTab(page, shown(g));
+        else
+            layout->addWidget(page, 1);
+    }
+    if (tabs) {
         tabs->setUsesScrollButtons(true);
         tabs->setElideMode(Qt::ElideNone);
-        for (const QString& g : groups)
-            tabs->addTab(pageOf(byGroup.value(g)), shown(g));
+        connect(tabs, &QTabWidget::currentChanged, this, [this](int page) { fill(page); });
         layout->addWidget(tabs, 1);
-    } else {
-        layout->addWidget(pageOf(groups.isEmpty() ? QList<const printservice::Property*>() : byGroup.value(groups[0])),
-                          1);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
@@ -146,8 +139,55 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // What the window adds around a tab's fields (its margins, the tabs'
+    // frame, the scroll bar) leaves the fields the rest of the screen.
+    const int chrome = minimumSizeHint().width() - wanted;
+    if (wanted + chrome > room.width()) {
+        wanted = qMax(fieldSize_.width() + margins, room.width() - chrome);
+        for (const Page& p : pages_)
+            p.fields->setMinimumWidth(wanted);
+    }
+    labelRoom_ = wanted - margins;
+    fill(0);
     // As large as its options ask, as far as the screen allows.
     resize(sizeHint().boundedTo(room));
+}
+
+void PrintProperties::fill(int page)
+{
+    if (page < 0 || page >= pages_.size() || pages_[page].options.isEmpty())
+        return;
+    // All at once: fields added to a page in sight are each shown and laid
+    // out again, which goes as the square of them.
+    const QList<int> options = std::exchange(pages_[page].options, {});
+    QWidget* fields = pages_[page].fields;
+    auto* form = static_cast<QFormLayout*>(fields->layout());
+    const QFontMetrics metrics = fontMetrics();
+    for (int i : options) {
+        const printservice::Property& p = properties_[i];
+        // Made in place, with no call that would make the box's list before
+        // it is opened: that list and its timers, times the options, made
+        // the window's build go as their square.
+        auto* box = new ChoiceBox(fields, fieldSize_);
+        box->setObjectName(QString::fromLatin1(p.keyword));
+        const QByteArray current = chosen_.value(p.keyword, p.current);
+        int at = 0;
+        for (const auto& c : p.choices) {
+            if (c.keyword == current)
+                at = box->count();
+            box->addItem(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label, QString::fromLatin1(c.keyword));
+        }
+        box->setCurrentIndex(at);
+        auto* label = new QLabel(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label), fields);
+        label->setBuddy(box);
+        if (metrics.horizontalAdvance(label->text()) > labelRoom_)
+            label->setWordWrap(true);
+        form->addRow(label, box);
+        boxes_.append({p.keyword, box, at});
+    }
+    // The window's layout asks its tab again how large it would be.
+    for (QWidget* w = pages_[page].view; w && w != this; w = w->parentWidget())
+        w->updateGeometry();
 }
 
 QList<QPair<QByteArray, QByteArray>> PrintProperties::changes() const

@@ -328,8 +328,9 @@ void TestPrintProperties::propertiesFitTheScreen()
 }
 
 // Opening Properties takes a time in step with the driver's options: five
-// times the options, about five times the time (it took 23 times as long
-// when the build went as their square).
+// times the options, about five times the time (it took 21 times as long
+// when the build went as their square), up to every option's field made.
+// All in one group; the quicker of two openings counts.
 void TestPrintProperties::openingGrowsLinearly()
 {
     QWidget parent;
@@ -337,22 +338,30 @@ void TestPrintProperties::openingGrowsLinearly()
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
     QList<qint64> took;
     for (int options : {2000, 10000}) {
-        ReadySource source(madeUp(options, 10));
-        QElapsedTimer clock;
-        qint64 shown = -1;
-        ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
-            ModalAnswer inner(QStringLiteral("PrintProperties"), [&](QDialog* p) {
-                shown = clock.elapsed();
-                p->reject();
+        ReadySource source(madeUp(options, 0));
+        qint64 quickest = -1;
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer clock;
+            qint64 shown = -1;
+            ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+                ModalAnswer inner(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+                    // Every option's field made, whether before the window
+                    // showed or after.
+                    while (p->findChildren<QComboBox*>().size() < options && clock.elapsed() < 60000)
+                        QCoreApplication::processEvents();
+                    shown = clock.elapsed();
+                    p->reject();
+                });
+                clock.start();
+                part<QPushButton>(d, "properties")->click();
+                d->reject();
             });
-            clock.start();
-            part<QPushButton>(d, "properties")->click();
-            d->reject();
-        });
-        execPrintDialog(&parent, {}, source);
-        QVERIFY(shown >= 0);
-        took << std::max<qint64>(shown, 1);
-        qInfo("%d options: %lld ms", options, shown);
+            execPrintDialog(&parent, {}, source);
+            QVERIFY(shown >= 0);
+            quickest = quickest < 0 ? shown : std::min(quickest, shown);
+        }
+        took << std::max<qint64>(quickest, 1);
+        qInfo("%d options: %lld ms", options, quickest);
     }
     QVERIFY2(took[1] < took[0] * 9, qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(took[0]).arg(took[1])));
 }
