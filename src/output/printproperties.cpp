@@ -148,9 +148,19 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
             p.fields->setMinimumWidth(wanted);
     }
     labelRoom_ = wanted - margins;
+    const qsizetype first = pages_[0].options.size();
     fill(0);
-    // As large as its options ask, as far as the screen allows.
-    resize(sizeHint().boundedTo(room));
+    // As large as its options ask, as far as the screen allows: as tall as
+    // its longest tab will be (each row as tall as the first tab's), so
+    // that the window need not grow as the tabs are shown.
+    qsizetype most = first;
+    for (const Page& p : pages_)
+        most = qMax(most, p.options.size());
+    const auto* form = static_cast<QFormLayout*>(pages_[0].fields->layout());
+    const int row = qMax(fieldSize_.height(), metrics.height()) + qMax(0, form->verticalSpacing());
+    QSize size = sizeHint();
+    size.rheight() += int(most - first) * row;
+    resize(size.boundedTo(room));
 }
 
 void PrintProperties::fill(int page)
@@ -184,10 +194,18 @@ void PrintProperties::fill(int page)
             label->setWordWrap(true);
         form->addRow(label, box);
         boxes_.append({p.keyword, box, at});
+        // On a tab in sight, shown now rather than when the loop turns, so
+        // that the window's size counts them.
+        if (fields->isVisible()) {
+            label->show();
+            box->show();
+        }
     }
     // The window's layout asks its tab again how large it would be.
     for (QWidget* w = pages_[page].view; w && w != this; w = w->parentWidget())
         w->updateGeometry();
+    if (isVisible())
+        fitScreen(true);
 }
 
 QList<QPair<QByteArray, QByteArray>> PrintProperties::changes() const
@@ -202,14 +220,22 @@ QList<QPair<QByteArray, QByteArray>> PrintProperties::changes() const
 void PrintProperties::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    // Within the screen's available area, frame and all, however small it is.
+    fitScreen(false);
+}
+
+void PrintProperties::fitScreen(bool grow)
+{
+    // Within the screen's available area, frame and all, however small it
+    // is; grown, where there is room, for a tab that asks for more.
     QScreen* s = screen();
     if (!s)
         return;
     const QRect available = s->availableGeometry();
     const QSize room = roomOn(s, this);
     setMaximumSize(room);
-    if (width() > room.width() || height() > room.height())
+    if (grow)
+        resize(size().expandedTo(sizeHint()).boundedTo(room));
+    else if (width() > room.width() || height() > room.height())
         resize(size().boundedTo(room));
     const QRect outer = frameGeometry();
     const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));

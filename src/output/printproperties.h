@@ -35,6 +35,7 @@ protected:
 private:
     // Makes the fields of a page's options, the first time it is shown.
     void fill(int page);
+    void fitScreen(bool grow);
 
     struct Box {
         QByteArray keyword;

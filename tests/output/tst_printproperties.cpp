@@ -66,9 +66,19 @@ const QStringList kGroups = {
 };
 
 // `options` driver options spread over the first `groups` groups in order
-// (none: no group), with labels and choices as long as a driver's.
+// (none: no group), a few in the first and many in some later ones, with
+// labels and choices as long as a driver's.
 Description madeUp(int options, int groups)
 {
+    static const int kWeights[] = {3, 20, 8, 15, 5, 25, 10, 12, 7, 10};
+    QList<int> upTo; // the last option of each group, plus one
+    int total = 0;
+    for (int g = 0; g < groups; ++g)
+        total += kWeights[g % std::size(kWeights)];
+    for (int g = 0, sum = 0; g < groups; ++g) {
+        sum += kWeights[g % std::size(kWeights)];
+        upTo << int(qint64(sum) * options / total);
+    }
     static const char* const kWords[] = {"Dither Algorithm", "Density Adjustment", "Paper Feed Adjustment Level",
                                          "Cyan Balance", "Print Quality", "Ink Set", "Colour Correction"};
     Description d;
@@ -83,7 +93,7 @@ Description madeUp(int options, int groups)
         p.keyword = "Stp" + QByteArray::number(i);
         p.label = QStringLiteral("%1 %2").arg(QLatin1String(kWords[i % std::size(kWords)])).arg(i);
         if (groups > 0)
-            p.group = kGroups.value(int(qint64(i) * groups / options));
+            p.group = kGroups.value(int(std::upper_bound(upTo.begin(), upTo.end(), i) - upTo.begin()));
         for (int c = 0; c < 3; ++c)
             p.choices.append({"c" + QByteArray::number(c), QStringLiteral("Choice %1 of %2, as the driver says it")
                                                                   .arg(c + 1)
@@ -173,24 +183,35 @@ QList<QPair<QLabel*, QComboBox*>> fieldsOf(QWidget* page)
     return out;
 }
 
-// Shows each page in turn: what on it is cut or out of reach sideways.
-QStringList cutOnPages(QDialog* box, int* seen, bool* allInSight)
+// Shows each page in turn: what on it is cut or out of reach sideways, and
+// a page that scrolls in a window shorter than the screen allows.
+QStringList cutOnPages(QDialog* box, int* seen)
 {
     QStringList cut;
-    *allInSight = true;
+    const int tall = box->screen()->availableGeometry().height();
     auto* tabs = box->findChild<QTabWidget*>();
     const auto pages = pagesOf(box);
     for (int i = 0; i < pages.size(); ++i) {
         if (tabs) {
             tabs->setCurrentIndex(i);
-            QApplication::processEvents();
+            // Laid out, down to the scroll bars.
+            for (int round = 0; round < 4; ++round) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QApplication::processEvents();
+            }
         }
         QWidget* page = pages[i].second;
-        for (QScrollArea* scroll : page->findChildren<QScrollArea*>()) {
+        QList<QScrollArea*> scrolls = page->findChildren<QScrollArea*>();
+        if (auto* own = qobject_cast<QScrollArea*>(page))
+            scrolls << own;
+        for (QScrollArea* scroll : scrolls) {
             if (scroll->horizontalScrollBar()->isVisible())
                 cut << pages[i].first + QStringLiteral(": a sideways scroll bar");
-            if (scroll->verticalScrollBar()->isVisible())
-                *allInSight = false;
+            // What does not fit scrolls, and the window is then as tall as
+            // the screen lets it be, not a few rows of it.
+            if (scroll->verticalScrollBar()->isVisible() && box->frameGeometry().height() < tall * 3 / 4)
+                cut << pages[i].first
+                           + QStringLiteral(": scrolls in a window %1 of %2 high").arg(box->frameGeometry().height()).arg(tall);
         }
         for (const auto& [label, field] : fieldsOf(page)) {
             ++*seen;
@@ -279,20 +300,23 @@ void TestPrintProperties::propertiesFitTheScreen()
     const QRect available = parent.screen()->availableGeometry();
     QStringList titles, cut;
     QString outer;
-    bool inside = false, allInSight = false;
-    int seen = 0, sightHeight = 0;
+    bool inside = false;
+    int seen = 0;
     QByteArray keyword, picked;
     ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
         ModalAnswer inner(QStringLiteral("PrintProperties"), [&](QDialog* p) {
             if (!QTest::qWaitForWindowExposed(p))
                 return;
-            const QRect frame = p->frameGeometry();
-            outer = QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-            inside = available.contains(frame);
-            sightHeight = frame.height();
             for (const auto& [title, page] : pagesOf(p))
                 titles << title;
-            cut = cutOnPages(p, &seen, &allInSight);
+            cut = cutOnPages(p, &seen);
+            inside = available.contains(p->frameGeometry());
+            if (!inside)
+                outer = QStringLiteral("%1,%2 %3x%4")
+                            .arg(p->frameGeometry().x())
+                            .arg(p->frameGeometry().y())
+                            .arg(p->frameGeometry().width())
+                            .arg(p->frameGeometry().height());
             const auto pages = pagesOf(p);
             if (auto* tabs = p->findChild<QTabWidget*>())
                 tabs->setCurrentIndex(tabs->count() - 1);
@@ -318,10 +342,6 @@ void TestPrintProperties::propertiesFitTheScreen()
     QCOMPARE(seen, options);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.mid(0, 5).join(QLatin1Char('\n'))));
     QVERIFY2(inside, qPrintable(outer + QStringLiteral(" within %1x%2").arg(available.width()).arg(available.height())));
-    // What does not fit scrolls, and the window is then as tall as the
-    // screen lets it be, not a few rows of it.
-    QVERIFY2(allInSight || sightHeight >= available.height() * 3 / 4,
-             qPrintable(QStringLiteral("%1 of %2 high").arg(sightHeight).arg(available.height())));
     QVERIFY(choice);
     QVERIFY(!keyword.isEmpty());
     QCOMPARE(printservice::optionValue(choice->options, keyword), picked);
