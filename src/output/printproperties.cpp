@@ -110,7 +110,7 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
     int widest = 0;
     for (const auto& p : properties_)
         widest = qMax(widest, metrics.horizontalAdvance(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label)));
-    int wanted = widest + style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) + fieldSize_.width() + margins;
+    int wanted = widest + qMax(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing)) + fieldSize_.width() + margins;
 
     auto* layout = new QVBoxLayout(this);
     QTabWidget* tabs = groups.size() > 1 ? new QTabWidget : nullptr;
