@@ -1,4 +1,5 @@
 #include "output/printdialog.h"
+#include "output/printproperties.h"
 
 #include "common/messages.h"
 #include "common/runtime.h"
@@ -112,70 +113,6 @@ void sizeForScreen(QWidget* w)
     if (QScreen* screen = w->screen())
         w->resize(w->sizeHint().boundedTo(screen->availableGeometry().size()));
 }
-
-// The driver's options: one list of choices each.
-class PropertiesDialog : public QDialog {
-public:
-    PropertiesDialog(QWidget* parent, const QString& queue, const QList<printservice::Property>& properties,
-                     const QHash<QByteArray, QByteArray>& chosen)
-        : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("PrintProperties"));
-        setWindowTitle(QStringLiteral("Properties of %1").arg(queue));
-        auto* fields = new QWidget;
-        auto* form = new QFormLayout(fields);
-        for (const auto& p : properties) {
-            auto* box = new QComboBox;
-            box->setObjectName(QString::fromLatin1(p.keyword));
-            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            box->setMinimumContentsLength(16);
-            for (const auto& c : p.choices)
-                box->addItem(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label,
-                             QString::fromLatin1(c.keyword));
-            const int at = box->findData(QString::fromLatin1(chosen.value(p.keyword, p.current)));
-            box->setCurrentIndex(at >= 0 ? at : 0);
-            form->addRow(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label, box);
-            boxes_.append({p.keyword, box, box->currentIndex()});
-        }
-        auto* scroll = new QScrollArea;
-        scroll->setWidget(fields);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
-        buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(scroll);
-        layout->addWidget(buttons);
-        sizeForScreen(this);
-    }
-    // The properties whose choice the user changed, and the choice.
-    QList<QPair<QByteArray, QByteArray>> changes() const
-    {
-        QList<QPair<QByteArray, QByteArray>> out;
-        for (const Box& b : boxes_)
-            if (b.box->currentIndex() >= 0 && b.box->currentIndex() != b.shown)
-                out.append({b.keyword, b.box->currentData().toString().toLatin1()});
-        return out;
-    }
-
-protected:
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
-        fitWithinScreen(this);
-    }
-
-private:
-    struct Box {
-        QByteArray keyword;
-        QComboBox* box;
-        int shown; // the choice it opened on
-    };
-    QList<Box> boxes_;
-};
 
 } // namespace
 
@@ -561,8 +498,8 @@ void PrintDialog::showProperties()
     if (!description_ || description_->properties.isEmpty())
         return;
     const int serial = serial_;
-    QPointer<PropertiesDialog> box =
-        new PropertiesDialog(this, printer_->currentData().toString(), description_->properties, propertyChoices_);
+    QPointer<PrintProperties> box =
+        new PrintProperties(this, printer_->currentData().toString(), description_->properties, propertyChoices_);
     const int answer = box->exec();
     // Gone with this dialog, closed meanwhile.
     if (!box)

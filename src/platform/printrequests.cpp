@@ -12,6 +12,7 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -245,11 +246,14 @@ QList<Media> mediaOf(ipp_t* attrs)
     for (int i = 0; supported && i < ippGetCount(supported); ++i) {
         const char* name = ippGetString(supported, i, nullptr);
         pwg_media_t* pwg = name ? pwgMediaForPWG(name) : nullptr;
-        if (!pwg || pwg->width <= 0 || pwg->length <= 0 || qstrncmp(name, "custom_", 7) == 0)
+        // A paper of the driver's own size is named "custom_..." too; the
+        // bounds of the sizes a user may set are not papers.
+        if (!pwg || pwg->width <= 0 || pwg->length <= 0 || qstrncmp(name, "custom_min", 10) == 0
+            || qstrncmp(name, "custom_max", 10) == 0)
             continue;
+        // Named once the driver or the service has been asked for its name.
         Media m;
-        m.name = pwg->pwg;
-        m.label = QString::fromUtf8(pwg->ppd && *pwg->ppd ? pwg->ppd : pwg->pwg);
+        m.name = name;
         m.size = QSizeF(points(pwg->width), points(pwg->length));
         m.border = borders.value(key(pwg->width, pwg->length));
         if (!std::any_of(out.begin(), out.end(), [&](const Media& o) { return o.name == m.name; }))
@@ -277,36 +281,137 @@ ppd_file_t* fetchPpd(http_t* http, const QByteArray& name)
 }
 #pragma GCC diagnostic pop
 
-// The driver's own options, as its description offers them, with the
-// choices the user saved marked. The paper, the sides and the colour have
-// fields of their own.
+
+// Within a point: drivers list papers that differ by one (A6 and a photo
+// paper of 297 x 421).
+bool sameSize(const QSizeF& a, double width, double length, double within = 0.9)
+{
+    return std::abs(a.width() - width) < within && std::abs(a.height() - length) < within;
+}
+
+// A driver's keyword as the service writes it into the names it makes for
+// the driver's papers: lower case, a dash between words and numbers
+// ("Photo3.5x5.FB" is "photo-3-5x-5-fb").
+QByteArray serviceWord(const char* keyword)
+{
+    QByteArray out;
+    bool dash = true; // none at the start, nor two in a row
+    for (const char* k = keyword; *k; ++k) {
+        const char ch = *k;
+        if (std::isalnum(uchar(ch))) {
+            out += char(std::tolower(uchar(ch)));
+            dash = false;
+        } else if (ch == '-' || ch == '_' || ch == '.') {
+            if (!dash)
+                out += '-';
+            dash = true;
+        } else {
+            out += ch;
+            dash = false;
+        }
+        if (!dash
+            && ((!std::isupper(uchar(ch)) && std::isalnum(uchar(ch)) && std::isupper(uchar(k[1])))
+                || (!std::isdigit(uchar(ch)) && std::isdigit(uchar(k[1]))))) {
+            out += '-';
+            dash = true;
+        }
+    }
+    while (out.endsWith('-'))
+        out.chop(1);
+    return out;
+}
+
+// The driver's papers in its order and by its own names (its page sizes'
+// texts), each under the name the service gives the paper of that size,
+// with the driver's printable area as its border (the service does not
+// always give it). A size listed before is the same paper to the service
+// and is left out; what the service lists beyond the driver's sizes follows.
+// A paper the user saved by the driver's keyword is the default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-QList<Property> driverProperties(http_t* http, const QByteArray& name, const OptionList& saved, QList<Media>& media)
+QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const OptionList& saved,
+                          QByteArray& defaultMedia)
+{
+    QByteArray savedSize = optionValue(saved, "media").split(',').value(0);
+    if (savedSize.isEmpty())
+        savedSize = optionValue(saved, "PageSize");
+    ppd_option_t* sizes = ppdFindOption(ppd, "PageSize");
+    if (!sizes)
+        return service;
+    QList<Media> out;
+    QList<bool> taken(service.size(), false);
+    for (int i = 0; i < sizes->num_choices; ++i) {
+        const ppd_choice_t& c = sizes->choices[i];
+        ppd_size_t* z = qstrcmp(c.choice, "Custom") == 0 ? nullptr : ppdPageSize(ppd, c.choice);
+        if (!z || z->width <= 0 || z->length <= 0)
+            continue;
+        Media m;
+        m.label = QString::fromUtf8(c.text[0] ? c.text : c.choice);
+        m.size = QSizeF(z->width, z->length);
+        m.border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
+        // The service's paper of the driver's keyword: its standard name, or
+        // the name the service made of the keyword ("Photo4x6.FB" is
+        // "oe_photo-4x-6-fb_4x6in"). Else one of its size, unless a size
+        // listed already is the one the service made of both.
+        pwg_media_t* pwg = pwgMediaForPPD(c.choice);
+        if (pwg && !sameSize(QSizeF(points(pwg->width), points(pwg->length)), z->width, z->length, 1.5))
+            pwg = nullptr;
+        const QByteArray made = '_' + serviceWord(c.choice) + '_';
+        for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
+            if (!taken[k] && sameSize(service[k].size, z->width, z->length, 1.5)
+                && ((pwg && service[k].name == pwg->pwg) || service[k].name.contains(made))) {
+                taken[k] = true;
+                m.name = service[k].name;
+            }
+        if (m.name.isEmpty()) {
+            const auto listed = std::find_if(out.begin(), out.end(),
+                                             [&](const Media& o) { return sameSize(o.size, z->width, z->length, 0.1); });
+            if (listed != out.end()) {
+                if (savedSize == c.choice)
+                    defaultMedia = listed->name;
+                continue;
+            }
+        }
+        for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
+            if (!taken[k] && sameSize(service[k].size, z->width, z->length)) {
+                taken[k] = true;
+                m.name = service[k].name;
+            }
+        if (m.name.isEmpty()) {
+            if (!pwg)
+                pwg = pwgMediaForSize(int(std::lround(z->width * 2540 / 72)), int(std::lround(z->length * 2540 / 72)));
+            // A name taken already: the service has the two as one paper.
+            if (!pwg || std::any_of(out.begin(), out.end(), [&](const Media& o) { return o.name == pwg->pwg; })
+                || std::any_of(service.begin(), service.end(), [&](const Media& o) { return o.name == pwg->pwg; }))
+                continue;
+            m.name = pwg->pwg;
+        }
+        if (savedSize == c.choice)
+            defaultMedia = m.name;
+        out.append(m);
+    }
+    for (qsizetype k = 0; k < service.size(); ++k)
+        if (!taken[k])
+            out.append(service[k]);
+    return out;
+}
+#pragma GCC diagnostic pop
+
+// The driver's own options, as its description offers them, with the
+// choices the user saved marked. The paper, the sides and the colour have
+// fields of their own; the papers become the driver's (driverPapers()).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+QList<Property> driverProperties(http_t* http, const QByteArray& name, const OptionList& saved, QList<Media>& media,
+                                 QByteArray& defaultMedia)
 {
     QList<Property> out;
     ppd_file_t* ppd = fetchPpd(http, name);
     if (!ppd)
         return out;
-    // The driver's printable area of each paper is its border: the service
-    // does not always give it.
-    for (int i = 0; i < ppd->num_sizes; ++i) {
-        const ppd_size_t& z = ppd->sizes[i];
-        if (z.width <= 0 || z.length <= 0)
-            continue;
-        const QMarginsF border(z.left, z.length - z.top, z.width - z.right, z.bottom);
-        bool matched = false;
-        for (Media& m : media)
-            if (std::abs(m.size.width() - z.width) < 1.5 && std::abs(m.size.height() - z.length) < 1.5) {
-                m.border = border;
-                matched = true;
-            }
-        if (!matched && !z.marked) {
-            pwg_media_t* pwg = pwgMediaForPPD(z.name);
-            if (pwg && !std::any_of(media.begin(), media.end(), [&](const Media& m) { return m.name == pwg->pwg; }))
-                media.append({pwg->pwg, QString::fromUtf8(z.name), QSizeF(z.width, z.length), border});
-        }
-    }
+    // The driver's texts in the user's language, where it has them.
+    ppdLocalize(ppd);
+    media = driverPapers(ppd, media, saved, defaultMedia);
     ppdMarkDefaults(ppd);
     cups_option_t* options = nullptr;
     int n = 0;
@@ -315,13 +420,14 @@ QList<Property> driverProperties(http_t* http, const QByteArray& name, const Opt
     cupsMarkOptions(ppd, n, options);
     cupsFreeOptions(n, options);
     static const char* const kFields[] = {"PageSize", "PageRegion", "Duplex", "ColorModel"};
-    for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd)) {
+    auto take = [&](const ppd_option_t* o, const QString& group) {
         if (std::any_of(std::begin(kFields), std::end(kFields), [&](const char* f) { return qstrcmp(o->keyword, f) == 0; })
             || o->num_choices < 1)
-            continue;
+            return;
         Property p;
         p.keyword = o->keyword;
         p.label = QString::fromUtf8(o->text[0] ? o->text : o->keyword);
+        p.group = group;
         for (int i = 0; i < o->num_choices; ++i) {
             p.choices.append({o->choices[i].choice, QString::fromUtf8(o->choices[i].text[0] ? o->choices[i].text
                                                                                             : o->choices[i].choice)});
@@ -331,6 +437,17 @@ QList<Property> driverProperties(http_t* http, const QByteArray& name, const Opt
         if (p.current.isEmpty())
             p.current = o->defchoice;
         out.append(p);
+    };
+    // In the driver's groups and order (its options by keyword would be in
+    // the alphabet's); a subgroup's options go with its group's.
+    for (int g = 0; g < ppd->num_groups; ++g) {
+        const ppd_group_t& group = ppd->groups[g];
+        const QString text = QString::fromUtf8(group.text[0] ? group.text : group.name);
+        for (int i = 0; i < group.num_options; ++i)
+            take(&group.options[i], text);
+        for (int s = 0; s < group.num_subgroups; ++s)
+            for (int i = 0; i < group.subgroups[s].num_options; ++i)
+                take(&group.subgroups[s].options[i], text);
     }
     ppdClose(ppd);
     return out;
@@ -387,7 +504,22 @@ void describeOn(http_t* http, const QString& queue, Description& d)
     d.landscape = orientation == "4" || orientation == "5"
                   || (!landscape.isNull() && landscape.toLower() != "false" && landscape.toLower() != "no");
     ippDelete(resp);
-    d.properties = driverProperties(http, name, d.saved, d.media);
+    d.properties = driverProperties(http, name, d.saved, d.media, d.defaultMedia);
+    // A paper the driver does not name keeps the one of its standard size.
+    for (Media& m : d.media)
+        if (m.label.isEmpty()) {
+            pwg_media_t* pwg = pwgMediaForPWG(m.name.constData());
+            m.label = QString::fromUtf8(pwg && pwg->ppd && *pwg->ppd ? pwg->ppd : m.name.constData());
+        }
+    // The default named as the service or the user named it: the paper
+    // listed of its size.
+    if (!d.defaultMedia.isEmpty() && !d.mediaNamed(d.defaultMedia))
+        if (pwg_media_t* pwg = pwgMediaForPWG(d.defaultMedia.constData()))
+            for (const Media& m : d.media)
+                if (sameSize(m.size, points(pwg->width), points(pwg->length))) {
+                    d.defaultMedia = m.name;
+                    break;
+                }
     d.answered = true;
 }
 

@@ -54,6 +54,27 @@ struct PrintedPage {
     QList<PrintedWord> words;
 };
 
+// The grouped driver's papers, in its order: keyword, its own name, and
+// size in points. Its default is B4.
+struct GroupedPaper {
+    QString keyword, text;
+    int width, length;
+};
+inline const QList<GroupedPaper> kGroupedPapers = {
+    {QStringLiteral("A4"), QStringLiteral("A4 (Office)"), 595, 842},
+    {QStringLiteral("ISOB4"), QStringLiteral("B4 (ISO)"), 709, 1001},
+    {QStringLiteral("ARCHB"), QStringLiteral("Arch B"), 864, 1296},
+    {QStringLiteral("w200h300"), QStringLiteral("Small Card"), 200, 300},
+    {QStringLiteral("Letter"), QStringLiteral("US Letter"), 612, 792},
+};
+// Its options' groups as it lists them, and the options of each.
+inline const QList<QPair<QString, QStringList>> kGroupedOptions = {
+    {QStringLiteral("Print Quality"), {QStringLiteral("Quality Mode"), QStringLiteral("Output Resolution")}},
+    {QStringLiteral("Paper Handling"),
+     {QStringLiteral("Media Type"), QStringLiteral("Paper Source"), QStringLiteral("Trim the Edges")}},
+    {QStringLiteral("Colour Adjustment"), {QStringLiteral("Gamma Correction"), QStringLiteral("Brightness")}},
+};
+
 class PrintService {
 public:
     // Starts the service; false (with the reason) where it cannot run.
@@ -120,6 +141,7 @@ public:
             "*OpenUI *MediaType/Media Type: PickOne\n*OrderDependency: 10 AnySetup *MediaType\n*DefaultMediaType: Plain\n"
             "*MediaType Plain/Plain Paper: \"\"\n*MediaType Glossy/Glossy Photo: \"\"\n*CloseUI: *MediaType\n"
             "*DefaultResolution")));
+        write(QStringLiteral("/grouped.ppd"), groupedPpd());
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
@@ -218,14 +240,17 @@ public:
 
     // A queue of the keeping backend with the margins' driver; the colour
     // driver, whose default is colour and which also prints grey; or the
-    // full one, which adds two sides and a media type.
+    // full one, which adds two sides and a media type; or the grouped one,
+    // whose options lie in groups of its own and whose papers have names of
+    // their own (kGroupedPapers).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full };
+    enum class Driver { Margins, Colour, Full, Grouped };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
-        const QString ppd = driver == Driver::Full     ? QStringLiteral("/full.ppd")
-                            : driver == Driver::Colour ? QStringLiteral("/colour.ppd")
-                                                       : QStringLiteral("/margins.ppd");
+        const QString ppd = driver == Driver::Full      ? QStringLiteral("/full.ppd")
+                            : driver == Driver::Colour  ? QStringLiteral("/colour.ppd")
+                            : driver == Driver::Grouped ? QStringLiteral("/grouped.ppd")
+                                                        : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};
         for (const QString& d : defaults)
@@ -322,6 +347,59 @@ private:
             "*ImageableArea Letter/Letter: \"18 36 594 756\"\n"
             "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/Letter: \"612 792\"\n"
             "*DefaultResolution: 300dpi\n");
+    }
+
+    // A driver as photo printers' are: its papers named in its own words
+    // (not its keywords), in an order of its own with B4 the default, and
+    // its options in groups, neither the groups nor the options in the
+    // order of their keywords. The paper sits in a group of its own that
+    // holds nothing else.
+    static QString groupedPpd()
+    {
+        QString sizes, regions, areas, dimensions;
+        for (const GroupedPaper& p : kGroupedPapers) {
+            const QString size = QStringLiteral("%1 %2").arg(p.width).arg(p.length);
+            sizes += QStringLiteral("*PageSize %1/%2: \"<</PageSize[%3]>>setpagedevice\"\n").arg(p.keyword, p.text, size);
+            regions += QStringLiteral("*PageRegion %1/%2: \"<</PageSize[%3]>>setpagedevice\"\n").arg(p.keyword, p.text, size);
+            areas += QStringLiteral("*ImageableArea %1/%2: \"18 36 %3 %4\"\n")
+                         .arg(p.keyword, p.text).arg(p.width - 18).arg(p.length - 36);
+            dimensions += QStringLiteral("*PaperDimension %1/%2: \"%3\"\n").arg(p.keyword, p.text, size);
+        }
+        auto option = [](const char* keyword, const char* text, const char* byDefault, const char* choices) {
+            QString out = QStringLiteral("*OpenUI *%1/%2: PickOne\n*OrderDependency: 20 AnySetup *%1\n*Default%1: %3\n")
+                              .arg(QLatin1String(keyword), QLatin1String(text), QLatin1String(byDefault));
+            for (const QString& c : QString::fromLatin1(choices).split(QLatin1Char('|')))
+                out += QStringLiteral("*%1 %2: \"\"\n").arg(QLatin1String(keyword), c);
+            return out + QStringLiteral("*CloseUI: *%1\n").arg(QLatin1String(keyword));
+        };
+        return QStringLiteral(
+                   "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                   "*LanguageEncoding: ISOLatin1\n*PCFileName: \"GROUPED.PPD\"\n*Manufacturer: \"Test\"\n"
+                   "*Product: \"(Grouped)\"\n*ModelName: \"Grouped keeper\"\n*ShortNickName: \"Grouped keeper\"\n"
+                   "*NickName: \"Grouped keeper\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                   "*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n"
+                   "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsFilter: \"application/pdf 0 -\"\n"
+                   "*OpenGroup: General/Paper\n"
+                   "*OpenUI *PageSize/Paper Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: ISOB4\n")
+               + sizes
+               + QStringLiteral("*CloseUI: *PageSize\n"
+                                "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+                                "*DefaultPageRegion: ISOB4\n")
+               + regions + QStringLiteral("*CloseUI: *PageRegion\n*CloseGroup: General\n")
+               + QStringLiteral("*DefaultImageableArea: ISOB4\n") + areas
+               + QStringLiteral("*DefaultPaperDimension: ISOB4\n") + dimensions
+               + QStringLiteral("*OpenGroup: Quality/Print Quality\n")
+               + option("StpQuality", "Quality Mode", "Standard", "Draft/Fast Draft|Standard/Standard|High/Best Photo")
+               + option("Resolution", "Output Resolution", "300dpi", "300dpi/300 DPI|600dpi/600 DPI")
+               + QStringLiteral("*CloseGroup: Quality\n*OpenGroup: Handling/Paper Handling\n")
+               + option("MediaType", "Media Type", "Plain", "Plain/Plain Paper|Glossy/Glossy Photo Paper")
+               + option("InputSlot", "Paper Source", "Auto", "Auto/Automatic Selection|Rear/Rear Tray|Manual/Manual Feed")
+               + QStringLiteral("*OpenSubGroup: Finishing/Finishing\n")
+               + option("Trim", "Trim the Edges", "Off", "Off/Leave as Printed|On/Trim")
+               + QStringLiteral("*CloseSubGroup: Finishing\n*CloseGroup: Handling\n*OpenGroup: Adjust/Colour Adjustment\n")
+               + option("Gamma", "Gamma Correction", "Normal", "Normal/Normal|Bright/Brighter Midtones")
+               + option("Brightness", "Brightness", "Normal", "Darker/Darker|Normal/Normal|Lighter/Lighter")
+               + QStringLiteral("*CloseGroup: Adjust\n*DefaultResolution: 300dpi\n");
     }
 
     QString root_;

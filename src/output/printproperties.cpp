@@ -1,0 +1,247 @@
+#include "output/printproperties.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <utility>
+
+namespace tav {
+
+namespace {
+
+// A driver's text as a label shows it: an ampersand is the driver's, not a
+// mnemonic.
+QString shown(const QString& text) { return QString(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+// A choice's field, as wide as any other: its longest choice is not
+// measured (the list it opens shows every choice whole), which with
+// thousands of options is most of the window's build.
+class ChoiceBox : public QComboBox {
+public:
+    ChoiceBox(QWidget* parent, const QSize& hint) : QComboBox(parent), hint_(hint) {}
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return hint_; }
+
+private:
+    QSize hint_;
+};
+
+// One group's options: as tall as they are, scrolling down where the window
+// is shorter, and never wider than the window, so nothing hides sideways.
+class GroupPage : public QScrollArea {
+public:
+    explicit GroupPage(QWidget* fields)
+    {
+        setWidget(fields);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    // All of the options (a scroll area's own hint stops at 24 lines); the
+    // window is bounded by the screen, not by this.
+    QSize sizeHint() const override { return withBar(widget()->sizeHint()); }
+    QSize minimumSizeHint() const override
+    {
+        const int width = qMax(widget()->minimumSizeHint().width(), widget()->minimumWidth());
+        return withBar(QSize(width, 4 * fontMetrics().height()));
+    }
+
+private:
+    QSize withBar(QSize s) const
+    {
+        const int frame = 2 * frameWidth();
+        return s + QSize(frame + verticalScrollBar()->sizeHint().width(), frame);
+    }
+};
+
+// The room a window has on `screen` once its frame is drawn; the frame is
+// guessed from the parent's while the window has none yet.
+QSize roomOn(QScreen* screen, const QWidget* w)
+{
+    const QWidget* framed = w->windowHandle() ? w : w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    const QMargins frame = framed && framed->windowHandle() ? framed->windowHandle()->frameMargins() : QMargins();
+    return screen->availableGeometry().size().shrunkBy(frame).expandedTo(QSize(1, 1));
+}
+
+} // namespace
+
+PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QList<printservice::Property>& properties,
+                                 const QHash<QByteArray, QByteArray>& chosen)
+    : QDialog(parent), properties_(properties), chosen_(chosen)
+{
+    setObjectName(QStringLiteral("PrintProperties"));
+    setWindowTitle(QStringLiteral("Properties of %1").arg(queue));
+    QScreen* screen = parent ? parent->screen() : this->screen();
+    const QSize room = screen ? roomOn(screen, this) : QSize(640, 480);
+
+    // The groups in the order the driver lists their first options.
+    QList<QString> groups;
+    QHash<QString, QList<int>> byGroup;
+    for (qsizetype i = 0; i < properties_.size(); ++i) {
+        auto& in = byGroup[properties_[i].group];
+        if (in.isEmpty())
+            groups.append(properties_[i].group);
+        in.append(int(i));
+    }
+    if (groups.isEmpty())
+        groups.append(QString());
+
+    // Every tab as wide as the longest label of all asks, as far as the
+    // screen allows, so that none is cut when its tab is first shown; a
+    // label wider than the screen has to break into lines.
+    const QFontMetrics metrics = fontMetrics();
+    QComboBox sample;
+    QStyleOptionComboBox opt;
+    opt.initFrom(&sample);
+    fieldSize_ = sample.style()->sizeFromContents(
+        QStyle::CT_ComboBox, &opt,
+        QSize(metrics.horizontalAdvance(QString(16, QLatin1Char('x'))), qMax(metrics.height(), 14) + 2), &sample);
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    int widest = 0;
+    for (const auto& p : properties_)
+        widest = qMax(widest, metrics.horizontalAdvance(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label)));
+    int wanted = widest + qMax(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing)) + fieldSize_.width() + margins;
+
+    auto* layout = new QVBoxLayout(this);
+    QTabWidget* tabs = groups.size() > 1 ? new QTabWidget : nullptr;
+    for (const QString& g : groups) {
+        auto* fields = new QWidget;
+        fields->setMinimumWidth(wanted);
+        auto* form = new QFormLayout(fields);
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        auto* page = new GroupPage(fields);
+        pages_.append({fields, page, byGroup.value(g)});
+        if (tabs)
+            tabs->addTab(page, shown(g));
+        else
+            layout->addWidget(page, 1);
+    }
+    if (tabs) {
+        tabs->setUsesScrollButtons(true);
+        tabs->setElideMode(Qt::ElideNone);
+        connect(tabs, &QTabWidget::currentChanged, this, [this](int page) { fill(page); });
+        layout->addWidget(tabs, 1);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    // What the window adds around a tab's fields (its margins, the tabs'
+    // frame, the scroll bar) leaves the fields the rest of the screen.
+    const int chrome = minimumSizeHint().width() - wanted;
+    if (wanted + chrome > room.width()) {
+        wanted = qMax(fieldSize_.width() + margins, room.width() - chrome);
+        for (const Page& p : pages_)
+            p.fields->setMinimumWidth(wanted);
+    }
+    labelRoom_ = wanted - margins;
+    const qsizetype first = pages_[0].options.size();
+    fill(0);
+    // As large as its options ask, as far as the screen allows: as tall as
+    // its longest tab will be (each row as tall as the first tab's), so
+    // that the window need not grow as the tabs are shown.
+    qsizetype most = first;
+    for (const Page& p : pages_)
+        most = qMax(most, p.options.size());
+    const auto* form = static_cast<QFormLayout*>(pages_[0].fields->layout());
+    const int row = qMax(fieldSize_.height(), metrics.height()) + qMax(0, form->verticalSpacing());
+    QSize size = sizeHint();
+    size.rheight() += int(most - first) * row;
+    resize(size.boundedTo(room));
+}
+
+void PrintProperties::fill(int page)
+{
+    if (page < 0 || page >= pages_.size() || pages_[page].options.isEmpty())
+        return;
+    // All at once: fields added to a page in sight are each shown and laid
+    // out again, which goes as the square of them.
+    const QList<int> options = std::exchange(pages_[page].options, {});
+    QWidget* fields = pages_[page].fields;
+    auto* form = static_cast<QFormLayout*>(fields->layout());
+    const QFontMetrics metrics = fontMetrics();
+    for (int i : options) {
+        const printservice::Property& p = properties_[i];
+        // Made in place, with no call that would make the box's list before
+        // it is opened: that list and its timers, times the options, made
+        // the window's build go as their square.
+        auto* box = new ChoiceBox(fields, fieldSize_);
+        box->setObjectName(QString::fromLatin1(p.keyword));
+        const QByteArray current = chosen_.value(p.keyword, p.current);
+        int at = 0;
+        for (const auto& c : p.choices) {
+            if (c.keyword == current)
+                at = box->count();
+            box->addItem(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label, QString::fromLatin1(c.keyword));
+        }
+        box->setCurrentIndex(at);
+        auto* label = new QLabel(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label), fields);
+        label->setBuddy(box);
+        if (metrics.horizontalAdvance(label->text()) > labelRoom_)
+            label->setWordWrap(true);
+        form->addRow(label, box);
+        boxes_.append({p.keyword, box, at});
+        // On a tab in sight, shown now rather than when the loop turns, so
+        // that the window's size counts them.
+        if (fields->isVisible()) {
+            label->show();
+            box->show();
+        }
+    }
+    // The window's layout asks its tab again how large it would be.
+    for (QWidget* w = pages_[page].view; w && w != this; w = w->parentWidget())
+        w->updateGeometry();
+    if (isVisible())
+        fitScreen(true);
+}
+
+QList<QPair<QByteArray, QByteArray>> PrintProperties::changes() const
+{
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const Box& b : boxes_)
+        if (b.box->currentIndex() >= 0 && b.box->currentIndex() != b.shown)
+            out.append({b.keyword, b.box->currentData().toString().toLatin1()});
+    return out;
+}
+
+void PrintProperties::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    fitScreen(false);
+}
+
+void PrintProperties::fitScreen(bool grow)
+{
+    // Within the screen's available area, frame and all, however small it
+    // is; grown, where there is room, for a tab that asks for more.
+    QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect available = s->availableGeometry();
+    const QSize room = roomOn(s, this);
+    setMaximumSize(room);
+    if (grow)
+        resize(size().expandedTo(sizeHint()).boundedTo(room));
+    else if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    const QRect outer = frameGeometry();
+    const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
+    const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
+    if (x != outer.left() || y != outer.top())
+        move(x, y);
+}
+
+} // namespace tav

@@ -1,0 +1,490 @@
+// A driver's options in Properties and its papers in the print dialog: in
+// the driver's own groups, order and words, whole on the screen at every
+// ratio, and quick to open however many options the driver has.
+
+#include "output/printdialog.h"
+#include "printservicekit.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace tav;
+using printservice::Description;
+using printservice::Property;
+using printservice::Survey;
+
+namespace {
+
+// The print service as a made-up one: one printer, described at once.
+class ReadySource : public PrintDialogSource {
+public:
+    explicit ReadySource(const Description& d) : description_(d) {}
+    void survey(QObject*, std::function<void(const Survey&)> done) override
+    {
+        Survey s;
+        s.answered = true;
+        printservice::Queue q;
+        q.name = QStringLiteral("photo");
+        s.queues = {q};
+        s.defaultQueue = q.name;
+        done(s);
+    }
+    void describe(QObject*, const QString& queue, std::function<void(const Description&)> done) override
+    {
+        Description d = description_;
+        d.queue = queue;
+        done(d);
+    }
+
+private:
+    Description description_;
+};
+
+// Groups as a photo printer's driver names them, in its order (not the
+// alphabet's).
+const QStringList kGroups = {
+    QStringLiteral("Printer Features Common"), QStringLiteral("Output Control Common"),
+    QStringLiteral("Colour Adjustment"),       QStringLiteral("Advanced Output Control"),
+    QStringLiteral("Image Quality"),           QStringLiteral("Black and White Printing"),
+    QStringLiteral("Paper Feed"),              QStringLiteral("Borderless Printing"),
+    QStringLiteral("Ink Settings"),            QStringLiteral("Extra Printer Features"),
+};
+
+// `options` driver options spread over the first `groups` groups in order
+// (none: no group), a few in the first and many in some later ones, with
+// labels and choices as long as a driver's.
+Description madeUp(int options, int groups)
+{
+    static const int kWeights[] = {3, 20, 8, 15, 5, 25, 10, 12, 7, 10};
+    QList<int> upTo; // the last option of each group, plus one
+    int total = 0;
+    for (int g = 0; g < groups; ++g)
+        total += kWeights[g % std::size(kWeights)];
+    for (int g = 0, sum = 0; g < groups; ++g) {
+        sum += kWeights[g % std::size(kWeights)];
+        upTo << int(qint64(sum) * options / total);
+    }
+    static const char* const kWords[] = {"Dither Algorithm", "Density Adjustment", "Paper Feed Adjustment Level",
+                                         "Cyan Balance", "Print Quality", "Ink Set", "Colour Correction"};
+    Description d;
+    d.answered = true;
+    printservice::Media a4;
+    a4.name = "iso_a4_210x297mm";
+    a4.label = QStringLiteral("A4");
+    d.media = {a4};
+    d.defaultMedia = a4.name;
+    for (int i = 0; i < options; ++i) {
+        Property p;
+        p.keyword = "Stp" + QByteArray::number(i);
+        p.label = QStringLiteral("%1 %2").arg(QLatin1String(kWords[i % std::size(kWords)])).arg(i);
+        if (groups > 0)
+            p.group = kGroups.value(int(std::upper_bound(upTo.begin(), upTo.end(), i) - upTo.begin()));
+        for (int c = 0; c < 3; ++c)
+            p.choices.append({"c" + QByteArray::number(c), QStringLiteral("Choice %1 of %2, as the driver says it")
+                                                                  .arg(c + 1)
+                                                                  .arg(p.label)});
+        p.current = "c1";
+        d.properties.append(p);
+    }
+    return d;
+}
+
+// Answers a modal box named `name` from inside its loop: `act` sees it and
+// answers it. Any other modal box, or one still open after two seconds, is
+// cancelled, so that no test waits for a person.
+class ModalAnswer : public QObject {
+public:
+    ModalAnswer(const QString& name, std::function<void(QDialog*)> act) : name_(name), act_(std::move(act))
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { poke(); });
+        timer_.start(5);
+    }
+    int answered = 0;
+
+private:
+    void poke()
+    {
+        if (acting_)
+            return;
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->objectName() != name_ || ++tries_ > 400 || !act_) {
+            box->reject();
+            return;
+        }
+        ++answered;
+        const auto act = std::exchange(act_, {});
+        acting_ = true;
+        act(box);
+        acting_ = false;
+    }
+    QString name_;
+    bool acting_ = false;
+    std::function<void(QDialog*)> act_;
+    QTimer timer_;
+    int tries_ = 0;
+};
+
+template <class T>
+T* part(QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("the dialog has no %s", name);
+    return w;
+}
+
+// The pages of Properties, each with its title: one per group, or the one
+// page of a driver without groups.
+QList<QPair<QString, QWidget*>> pagesOf(QDialog* box)
+{
+    QList<QPair<QString, QWidget*>> out;
+    if (auto* tabs = box->findChild<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i)
+            out.append({tabs->tabText(i).remove(QLatin1Char('&')), tabs->widget(i)});
+    } else {
+        out.append({QString(), box});
+    }
+    return out;
+}
+
+// The options' fields on a page as they stand from top to bottom, with the
+// label of each.
+QList<QPair<QLabel*, QComboBox*>> fieldsOf(QWidget* page)
+{
+    QList<QPair<QLabel*, QComboBox*>> out;
+    const QList<QLabel*> labels = page->findChildren<QLabel*>();
+    for (QComboBox* box : page->findChildren<QComboBox*>()) {
+        QLabel* label = nullptr;
+        for (QLabel* l : labels)
+            if (l->buddy() == box)
+                label = l;
+        out.append({label, box});
+    }
+    std::sort(out.begin(), out.end(), [page](const auto& a, const auto& b) {
+        return a.second->mapTo(page, QPoint()).y() < b.second->mapTo(page, QPoint()).y();
+    });
+    return out;
+}
+
+// Shows each page in turn: what on it is cut or out of reach sideways, and
+// a page that scrolls in a window shorter than the screen allows.
+QStringList cutOnPages(QDialog* box, int* seen)
+{
+    QStringList cut;
+    const int tall = box->screen()->availableGeometry().height();
+    auto* tabs = box->findChild<QTabWidget*>();
+    const auto pages = pagesOf(box);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (tabs) {
+            tabs->setCurrentIndex(i);
+            // Laid out, down to the scroll bars.
+            for (int round = 0; round < 4; ++round) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QApplication::processEvents();
+            }
+        }
+        QWidget* page = pages[i].second;
+        QList<QScrollArea*> scrolls = page->findChildren<QScrollArea*>();
+        if (auto* own = qobject_cast<QScrollArea*>(page))
+            scrolls << own;
+        for (QScrollArea* scroll : scrolls) {
+            if (scroll->horizontalScrollBar()->isVisible())
+                cut << pages[i].first + QStringLiteral(": a sideways scroll bar");
+            // What does not fit scrolls, and the window is then as tall as
+            // the screen lets it be, not a few rows of it.
+            if (scroll->verticalScrollBar()->isVisible() && box->frameGeometry().height() < tall * 3 / 4)
+                cut << pages[i].first
+                           + QStringLiteral(": scrolls in a window %1 of %2 high").arg(box->frameGeometry().height()).arg(tall);
+        }
+        for (const auto& [label, field] : fieldsOf(page)) {
+            ++*seen;
+            if (!label) {
+                cut << pages[i].first + QStringLiteral(": %1 has no label").arg(field->objectName());
+                continue;
+            }
+            QWidget* view = label->parentWidget();
+            while (view && !qobject_cast<QScrollArea*>(view->parentWidget()) && view != box)
+                view = view->parentWidget();
+            const QRect within = view ? view->rect() : box->rect();
+            const QRect l(label->mapTo(view, QPoint()), label->size());
+            const QRect f(field->mapTo(view, QPoint()), field->size());
+            if (label->sizeHint().width() > label->width() || l.left() < within.left() || l.right() > within.right()
+                || f.left() < within.left() || f.right() > within.right())
+                cut << QStringLiteral("%1: \"%2\" at %3..%4 (it needs %5) in 0..%6, its field at %7..%8")
+                           .arg(pages[i].first, label->text())
+                           .arg(l.left())
+                           .arg(l.right())
+                           .arg(label->sizeHint().width())
+                           .arg(within.width())
+                           .arg(f.left())
+                           .arg(f.right());
+        }
+    }
+    if (tabs)
+        tabs->setCurrentIndex(0);
+    return cut;
+}
+
+} // namespace
+
+class TestPrintProperties : public QObject {
+    Q_OBJECT
+
+private slots:
+    void propertiesFitTheScreen_data();
+    void propertiesFitTheScreen();
+    void openingGrowsLinearly();
+    void paperNamesAreTheDrivers_data();
+    void paperNamesAreTheDrivers();
+    void propertiesInTheDriversGroups();
+
+private:
+    // The test's own print service, started by the first test that needs it.
+    test::PrintService* service()
+    {
+        if (!service_) {
+            service_ = std::make_unique<test::PrintService>();
+            if (!service_->start(&why_) || !service_->addQueue(kGrouped, {}, test::PrintService::Driver::Grouped)) {
+                if (why_.isEmpty())
+                    why_ = QStringLiteral("the grouped queue was not made");
+                failedToStart_ = true;
+            }
+        }
+        return failedToStart_ ? nullptr : service_.get();
+    }
+    const QString kGrouped = QStringLiteral("grouped");
+    std::unique_ptr<test::PrintService> service_;
+    QString why_;
+    bool failedToStart_ = false;
+};
+
+void TestPrintProperties::propertiesFitTheScreen_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("a photo driver: 115 options in 10 groups") << 115 << 10;
+    QTest::newRow("40 options in no group") << 40 << 0;
+}
+
+// Properties of a driver as large as a photo printer's: a tab for each of
+// its groups in its order, as tall as the screen allows, every label whole
+// and nothing out of reach sideways, and a choice made on its last tab
+// reaches the print's options. Runs at 1.5 and 2 and on the screens of
+// 1366x768 and 1920x1080 too (CMakeLists).
+void TestPrintProperties::propertiesFitTheScreen()
+{
+    QFETCH(int, options);
+    QFETCH(int, groups);
+    const Description described = madeUp(options, groups);
+    ReadySource source(described);
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    const QRect available = parent.screen()->availableGeometry();
+    QStringList titles, cut;
+    QString outer;
+    bool inside = false;
+    int seen = 0;
+    QByteArray keyword, picked;
+    ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+        ModalAnswer inner(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+            if (!QTest::qWaitForWindowExposed(p))
+                return;
+            for (const auto& [title, page] : pagesOf(p))
+                titles << title;
+            cut = cutOnPages(p, &seen);
+            inside = available.contains(p->frameGeometry());
+            if (!inside)
+                outer = QStringLiteral("%1,%2 %3x%4")
+                            .arg(p->frameGeometry().x())
+                            .arg(p->frameGeometry().y())
+                            .arg(p->frameGeometry().width())
+                            .arg(p->frameGeometry().height());
+            const auto pages = pagesOf(p);
+            if (auto* tabs = p->findChild<QTabWidget*>())
+                tabs->setCurrentIndex(tabs->count() - 1);
+            const auto fields = fieldsOf(pages.last().second);
+            if (!fields.isEmpty()) {
+                QComboBox* box = fields.last().second;
+                box->setCurrentIndex(0);
+                keyword = box->objectName().toLatin1();
+                picked = box->currentData().toString().toLatin1();
+            }
+            part<QPushButton>(p, "ok")->click();
+        });
+        part<QPushButton>(d, "properties")->click();
+        part<QPushButton>(d, "print")->click();
+    });
+    const std::optional<PrintChoice> choice = execPrintDialog(&parent, {}, source);
+    QCOMPARE(answer.answered, 1);
+    QStringList expected;
+    for (const Property& p : described.properties)
+        if (!expected.contains(p.group))
+            expected << p.group;
+    QCOMPARE(titles.join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
+    QCOMPARE(seen, options);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.mid(0, 5).join(QLatin1Char('\n'))));
+    QVERIFY2(inside, qPrintable(outer + QStringLiteral(" within %1x%2").arg(available.width()).arg(available.height())));
+    QVERIFY(choice);
+    QVERIFY(!keyword.isEmpty());
+    QCOMPARE(printservice::optionValue(choice->options, keyword), picked);
+}
+
+// Opening Properties takes a time in step with the driver's options: five
+// times the options, about five times the time (it took 21 times as long
+// when the build went as their square), up to every option's field made.
+// All in one group; the quicker of two openings counts.
+void TestPrintProperties::openingGrowsLinearly()
+{
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QList<qint64> took;
+    for (int options : {2000, 10000}) {
+        ReadySource source(madeUp(options, 0));
+        qint64 quickest = -1;
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer clock;
+            qint64 shown = -1;
+            ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+                ModalAnswer inner(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+                    // Every option's field made, whether before the window
+                    // showed or after.
+                    while (p->findChildren<QComboBox*>().size() < options && clock.elapsed() < 60000)
+                        QCoreApplication::processEvents();
+                    shown = clock.elapsed();
+                    p->reject();
+                });
+                clock.start();
+                part<QPushButton>(d, "properties")->click();
+                d->reject();
+            });
+            execPrintDialog(&parent, {}, source);
+            QVERIFY(shown >= 0);
+            quickest = quickest < 0 ? shown : std::min(quickest, shown);
+        }
+        took << std::max<qint64>(quickest, 1);
+        qInfo("%d options: %lld ms", options, quickest);
+    }
+    QVERIFY2(took[1] < took[0] * 9, qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(took[0]).arg(took[1])));
+}
+
+void TestPrintProperties::paperNamesAreTheDrivers_data()
+{
+    QTest::addColumn<QString>("saved"); // the user's saved option for the queue
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("the driver's default") << QString() << QStringLiteral("B4 (ISO)");
+    QTest::newRow("a paper saved by its keyword") << QStringLiteral("PageSize=ARCHB") << QStringLiteral("Arch B");
+    QTest::newRow("a paper of no standard size, saved")
+        << QStringLiteral("PageSize=w200h300") << QStringLiteral("Small Card");
+}
+
+// The paper list of a printer whose driver names its papers: the driver's
+// names in the driver's order, what the user saved or else the driver's
+// default chosen, through the real print service.
+void TestPrintProperties::paperNamesAreTheDrivers()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, chosen);
+    test::PrintService* s = service();
+    if (!s)
+        QSKIP(qPrintable(why_));
+    const QString folder = s->home() + QStringLiteral("/.cups");
+    QDir().mkpath(folder);
+    QFile options(folder + QStringLiteral("/lpoptions"));
+    if (!saved.isEmpty()) {
+        QVERIFY(options.open(QIODevice::WriteOnly));
+        options.write(QStringLiteral("Dest %1 %2\n").arg(kGrouped, saved).toUtf8());
+        options.close();
+    }
+    const auto removed = qScopeGuard([&] { QFile::remove(options.fileName()); });
+    PrintDialogRequest r;
+    r.queue = kGrouped;
+    PrintDialog d(nullptr, r, serviceSource());
+    d.show();
+    auto* paper = part<QComboBox>(&d, "paper");
+    auto* printer = part<QComboBox>(&d, "printer");
+    QTRY_VERIFY_WITH_TIMEOUT(printer->currentData().toString() == kGrouped && paper->count() > 0, 20000);
+    QStringList shown, expected;
+    for (int i = 0; i < paper->count(); ++i)
+        shown << paper->itemText(i);
+    for (const test::GroupedPaper& p : test::kGroupedPapers)
+        expected << p.text;
+    QCOMPARE(shown.join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
+    QCOMPARE(paper->currentText(), chosen);
+    // Each is the paper its name says.
+    for (int i = 0; i < paper->count(); ++i) {
+        pwg_media_t* m = pwgMediaForPWG(paper->itemData(i).toString().toUtf8().constData());
+        QVERIFY2(m, qPrintable(paper->itemData(i).toString()));
+        QVERIFY2(std::abs(m->width * 72.0 / 2540 - test::kGroupedPapers[i].width) < 1.5
+                     && std::abs(m->length * 72.0 / 2540 - test::kGroupedPapers[i].length) < 1.5,
+                 qPrintable(paper->itemData(i).toString()));
+    }
+    d.reject();
+}
+
+// Properties of that printer, through the real print service: a tab for
+// each of the driver's groups in its order (a subgroup's options with its
+// group's), its options in its order and words, and a choice made there
+// reaches the print's options.
+void TestPrintProperties::propertiesInTheDriversGroups()
+{
+    test::PrintService* s = service();
+    if (!s)
+        QSKIP(qPrintable(why_));
+    PrintDialogRequest r;
+    r.queue = kGrouped;
+    PrintDialog d(nullptr, r, serviceSource());
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* properties = part<QPushButton>(&d, "properties");
+    QTRY_VERIFY_WITH_TIMEOUT(properties->isEnabled(), 20000);
+    QList<QPair<QString, QStringList>> shown;
+    QStringList quality;
+    ModalAnswer answer(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+        auto* tabs = p->findChild<QTabWidget*>();
+        for (const auto& [title, page] : pagesOf(p)) {
+            if (tabs) {
+                tabs->setCurrentWidget(page);
+                QApplication::processEvents();
+            }
+            QStringList labels;
+            for (const auto& [label, box] : fieldsOf(page))
+                labels << (label ? label->text().remove(QLatin1Char('&')) : box->objectName());
+            shown.append({title, labels});
+        }
+        auto* mode = part<QComboBox>(p, "StpQuality");
+        for (int i = 0; i < mode->count(); ++i)
+            quality << mode->itemText(i);
+        auto* slot = part<QComboBox>(p, "InputSlot");
+        slot->setCurrentIndex(slot->findData(QStringLiteral("Manual")));
+        part<QPushButton>(p, "ok")->click();
+    });
+    properties->click();
+    QCOMPARE(answer.answered, 1);
+    QCOMPARE(shown, test::kGroupedOptions);
+    QCOMPARE(quality, (QStringList{QStringLiteral("Fast Draft"), QStringLiteral("Standard"), QStringLiteral("Best Photo")}));
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(printservice::optionValue(d.choice()->options, "InputSlot"), QByteArray("Manual"));
+}
+
+TAV_TEST_MAIN(TestPrintProperties)
+#include "tst_printproperties.moc"
