@@ -170,6 +170,9 @@ public:
     }
 
 private:
+    // What the service last said of the printer a document goes to: its
+    // dialog's choice, else the current printer.
+    const printservice::Description& describedFor(const DocSettings& settings) const;
     // The paper and border a document is laid out on.
     printservice::Media mediaFor(const DocSettings& settings, bool toFile) const;
     bool landscapeFor(const DocSettings& settings, bool toFile) const;
@@ -180,6 +183,8 @@ private:
     void send();
     QString queue_;
     printservice::Description known_;
+    // Of a printer a dialog chose for one print, other than the current one.
+    printservice::Description chosen_;
     QString testFile_;
     bool fileOnly_ = false;
     // A request in the background, dropped with the printer.

@@ -36,6 +36,9 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <cups/ppd.h>
+#include <unistd.h>
+
 using namespace tav;
 using tav::test::OfficeFixture;
 using tav::test::OutputFixture;
@@ -237,6 +240,76 @@ QList<int> printedRows(const test::KeptJob& job)
     return rows;
 }
 
+// The printable area of a paper as the service itself describes the queue
+// (the imageable area in the driver description it serves), in points from
+// the top-left corner of the page; a landscape page is the paper turned a
+// quarter either way, so each of its sides keeps the wider of the two
+// borders it may meet. Empty where the service does not say.
+QRectF servedPrintable(const QString& queue, const char* paper, bool landscape = false)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
+    const QByteArray name = file ? QByteArray(file) : QByteArray();
+    ppd_file_t* ppd = name.isEmpty() ? nullptr : ppdOpenFile(name.constData());
+    QSizeF size;
+    QMarginsF border;
+    if (ppd) {
+        if (const ppd_size_t* z = ppdPageSize(ppd, paper)) {
+            size = QSizeF(z->width, z->length);
+            border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
+        }
+        ppdClose(ppd);
+    }
+    if (!name.isEmpty())
+        ::unlink(name.constData());
+#pragma GCC diagnostic pop
+    if (size.isEmpty())
+        return {};
+    if (landscape) {
+        const double across = std::max(border.top(), border.bottom());
+        const double along = std::max(border.left(), border.right());
+        size.transpose();
+        border = QMarginsF(across, along, across, along);
+    }
+    return QRectF(QPointF(border.left(), border.top()),
+                  QPointF(size.width() - border.right(), size.height() - border.bottom()));
+}
+
+// The red ink of a job's first page, in points from the paper's corner.
+QRectF redInk(const test::KeptJob& job)
+{
+    // Two pixels a point.
+    const QImage page = test::renderedPage(job.pdf, 144);
+    QRect red;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                red |= QRect(x, y, 1, 1);
+        }
+    return QRectF(red.x() / 2.0, red.y() / 2.0, red.width() / 2.0, red.height() / 2.0);
+}
+
+// The words of a job outside `area` (points), and the extent of them all.
+QStringList wordsOutside(const test::KeptJob& job, const QRectF& area, QRectF* extent = nullptr)
+{
+    QStringList out;
+    for (const test::PrintedPage& page : test::printedPages(job.pdf))
+        for (const test::PrintedWord& word : page.words) {
+            if (extent)
+                *extent |= word.box;
+            if (!area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word.box))
+                out << QStringLiteral("%1 at %2,%3-%4,%5")
+                           .arg(word.text)
+                           .arg(word.box.left())
+                           .arg(word.box.top())
+                           .arg(word.box.right())
+                           .arg(word.box.bottom());
+        }
+    return out;
+}
+
 } // namespace
 
 class TestPrintService : public QObject {
@@ -248,6 +321,8 @@ private slots:
     void tableInsidePrintableArea();
     void pictureInsidePrintableArea_data();
     void pictureInsidePrintableArea();
+    void insideTheMarginsTheServiceReports_data();
+    void insideTheMarginsTheServiceReports();
     void refusedJobSaysSoOnce_data();
     void refusedJobSaysSoOnce();
     void retryAfterARefusalPrints();
@@ -405,6 +480,119 @@ void TestPrintService::pictureInsidePrintableArea()
                             .arg(points.width()).arg(points.height())));
     if (size > 100)
         QVERIFY(std::abs(points.right() - printable.right()) < 1 || std::abs(points.bottom() - printable.bottom()) < 1);
+}
+
+void TestPrintService::insideTheMarginsTheServiceReports_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<QByteArray>("paper");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<bool>("configure");
+    QTest::addColumn<bool>("learnFirst");
+    // The driver description cannot be downloaded: the service's answer to
+    // the printer's attributes is all there is.
+    QTest::addColumn<bool>("attributesAlone");
+    // The current printer is another queue, with margins of its own; the
+    // print's dialog chose this one.
+    QTest::addColumn<bool>("otherCurrent");
+    const QByteArray a4 = "A4", letter = "Letter";
+    QTest::newRow("18/36 pt, A4, table") << false << a4 << true << false << true << false << false;
+    QTest::newRow("18/36 pt, A4, table, printer not asked yet") << false << a4 << true << false << false << false << false;
+    QTest::newRow("18/36 pt, A4, table, attributes alone") << false << a4 << true << false << false << true << false;
+    QTest::newRow("18/36 pt, Letter, table, Configure") << false << letter << true << true << true << false << false;
+    QTest::newRow("72/144 pt, A4, table, attributes alone") << true << a4 << true << false << true << true << false;
+    QTest::newRow("72/144 pt, A4, table, Configure, another printer current")
+        << true << a4 << true << true << true << false << true;
+    QTest::newRow("72/144 pt, Letter, table, Configure") << true << letter << true << true << false << false << false;
+    QTest::newRow("18/36 pt, A4, page, attributes alone") << false << a4 << false << false << true << true << false;
+    QTest::newRow("18/36 pt, Letter, page") << false << letter << false << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, printer not asked yet") << true << a4 << false << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, chosen in the dialog, another printer current")
+        << true << a4 << false << true << true << false << true;
+    QTest::newRow("72/144 pt, Letter, page, attributes alone") << true << letter << false << false << true << true << false;
+}
+
+// Every print lies inside the printable area that the service reports for
+// the queue and the paper, with its own numbers: a table of 126 rows and a
+// page image, on two papers and two drivers' margins, whether the printer
+// had answered before or not, and whether the paper came from the dialog.
+void TestPrintService::insideTheMarginsTheServiceReports()
+{
+    QFETCH(bool, wide);
+    QFETCH(QByteArray, paper);
+    QFETCH(bool, table);
+    QFETCH(bool, configure);
+    QFETCH(bool, learnFirst);
+    QFETCH(bool, attributesAlone);
+    QFETCH(bool, otherCurrent);
+    const QString queue = wide ? QStringLiteral("wide72") : QStringLiteral("narrow18");
+    QVERIFY(service_.addQueue(queue, {}, wide ? PrintService::Driver::Wide : PrintService::Driver::Margins));
+    const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); });
+    const QRectF printable = servedPrintable(queue, paper.constData());
+    QVERIFY2(!printable.isEmpty(), "the service describes no printable area");
+    const QSizeF paperSize = paper == "Letter" ? QSizeF(612, 792) : QSizeF(595, 842);
+
+    std::optional<test::ServiceBehindProxy> behind;
+    std::atomic<bool> dropping{true};
+    std::thread dropper;
+    const auto stopped = qScopeGuard([&] {
+        dropping = false;
+        if (dropper.joinable())
+            dropper.join();
+    });
+    if (attributesAlone) {
+        behind.emplace(service_);
+        QVERIFY2(behind->started(), qPrintable(behind->why()));
+        behind->proxy().hold(test::IppProxy::kPpdGet);
+        dropper = std::thread([&] {
+            while (dropping)
+                if (behind->proxy().waitHeld(test::IppProxy::kPpdGet, 50))
+                    behind->proxy().dropHeld(test::IppProxy::kPpdGet);
+        });
+    }
+    OfficeFixture f(false);
+    f.office.choose(otherCurrent ? kQueue : queue);
+    if (learnFirst)
+        OfficeFixture::learn(f.office);
+    PrintChoice choice;
+    choice.queue = queue;
+    choice.media = paper == "Letter" ? "na_letter_8.5x11in" : "iso_a4_210x297mm";
+    if (table) {
+        fillTable(126, 3);
+        test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+        if (configure) {
+            f.dialogs.answerPrinter(choice);
+            test::click(fprintpreview().ctl(QStringLiteral("Command2")));
+        }
+        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    } else {
+        FprintPP& pp = pictureWindow();
+        if (configure)
+            f.dialogs.answerPrinter(choice);
+        else if (paper == "Letter")
+            pp.ctl<QRadioButton>(QStringLiteral("Option2"))->click();
+        test::click(pp.ctl(QStringLiteral("Command1")));
+    }
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    QString size;
+    QVERIFY2(onPaper(jobs[0], paperSize, &size), qPrintable(size));
+    const auto where = [](const QRectF& r) {
+        return QStringLiteral("%1,%2 to %3,%4 pt").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    if (table) {
+        QRectF extent;
+        const QStringList outside = wordsOutside(jobs[0], printable, &extent);
+        qInfo("text %s; printable %s", qPrintable(where(extent)), qPrintable(where(printable)));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 5).join(QStringLiteral("; "))));
+        QCOMPARE(printedRows(jobs[0]).size(), 127);
+    } else {
+        const QRectF ink = redInk(jobs[0]);
+        qInfo("picture %s; printable %s", qPrintable(where(ink)), qPrintable(where(printable)));
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(printable.adjusted(-1, -1, 1, 1).contains(ink), qPrintable(where(ink)));
+    }
 }
 
 void TestPrintService::refusedJobSaysSoOnce_data()
