@@ -310,6 +310,25 @@ QStringList wordsOutside(const test::KeptJob& job, const QRectF& area, QRectF* e
     return out;
 }
 
+// An attribute of a job as the service holds it ("job-priority"), as text.
+QString jobAttribute(int id, const char* name)
+{
+    ipp_t* r = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, r, "/jobs/");
+    QString out;
+    if (ipp_attribute_t* a = ippFindAttribute(answer, name, IPP_TAG_ZERO)) {
+        char text[256];
+        ippAttributeString(a, text, sizeof text);
+        out = QString::fromUtf8(text);
+    }
+    ippDelete(answer);
+    return out;
+}
+
 } // namespace
 
 class TestPrintService : public QObject {
@@ -348,6 +367,16 @@ private slots:
     void savedOptionsReachTheJob_data();
     void savedOptionsReachTheJob();
     void dialogFieldsReachTheJob();
+    void savedOptionsAlwaysReachTheJob_data();
+    void savedOptionsAlwaysReachTheJob();
+    void aFieldBeatsTheSavedValue_data();
+    void aFieldBeatsTheSavedValue();
+    void copiesAsCollated_data();
+    void copiesAsCollated();
+    void orientationChosenShapesThePage_data();
+    void orientationChosenShapesThePage();
+    void dialogsPaperIsThePaperPrintedOn_data();
+    void dialogsPaperIsThePaperPrintedOn();
     void stoppedAtEachStageOfTheDialog_data();
     void stoppedAtEachStageOfTheDialog();
     void printerGoneBeforeTheDocumentBegins();
@@ -361,6 +390,62 @@ private:
         QDir(documents).removeRecursively();
         QDir().mkpath(documents);
         return documents;
+    }
+    // A queue of `driver` made for one test and removed after it, with the
+    // user's saved options for it (~/.cups/lpoptions) while it lives.
+    struct TestQueue {
+        TestQueue(PrintService& service, const QString& name, PrintService::Driver driver, const QStringList& defaults,
+                  const QByteArray& saved)
+            : service_(service), name_(name)
+        {
+            made = service.addQueue(name, defaults, driver);
+            const QString folder = service.home() + QStringLiteral("/.cups");
+            QDir().mkpath(folder);
+            QFile f(folder + QStringLiteral("/lpoptions"));
+            if (!saved.isEmpty() && f.open(QIODevice::WriteOnly))
+                f.write("Dest " + name.toUtf8() + ' ' + saved + '\n');
+        }
+        ~TestQueue()
+        {
+            QFile::remove(service_.home() + QStringLiteral("/.cups/lpoptions"));
+            service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name_});
+        }
+        bool made = false;
+
+    private:
+        PrintService& service_;
+        QString name_;
+    };
+    // Prints through the table preview (its Print; Configure first with
+    // `choice`) or the print set-up window (its dialog answered with
+    // `choice`, or with the defaults); the one job the service got.
+    std::optional<test::KeptJob> printThrough(OfficeFixture& f, bool table, const std::optional<PrintChoice>& choice,
+                                              QSize* previewSheet = nullptr, QList<int>* previewRows = nullptr)
+    {
+        if (table) {
+            fillTable(126, 3);
+            test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+            if (choice) {
+                f.dialogs.answerPrinter(*choice);
+                test::click(fprintpreview().ctl(QStringLiteral("Command2")));
+            }
+            if (previewSheet)
+                *previewSheet = fprintpreview().ctl(QStringLiteral("Picture1"))->size();
+            if (previewRows)
+                *previewRows = previewStarts(fprintpreview());
+            test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+        } else {
+            FprintPP& pp = fprintpp().visible() ? fprintpp() : pictureWindow();
+            if (choice)
+                f.dialogs.answerPrinter(*choice);
+            test::click(pp.ctl(QStringLiteral("Command1")));
+        }
+        if (f.msgs.count() != 0)
+            qWarning("%s", qPrintable(f.msgs.last().text));
+        const QList<test::KeptJob> jobs = service_.jobs(1);
+        if (jobs.size() != 1)
+            return std::nullopt;
+        return jobs[0];
     }
     PrintService service_;
 };
@@ -1373,6 +1458,222 @@ void TestPrintService::dialogFieldsReachTheJob()
     for (const test::PrintedPage& page : pages)
         QVERIFY2(std::abs(page.points.width() - 612) < 1 && std::abs(page.points.height() - 792) < 1,
                  qPrintable(QStringLiteral("%1 x %2").arg(page.points.width()).arg(page.points.height())));
+}
+
+void TestPrintService::savedOptionsAlwaysReachTheJob_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<bool>("withChoice");
+    QTest::newRow("a table, with no dialog") << true << false;
+    QTest::newRow("a table, a choice made before the description came") << true << true;
+    QTest::newRow("a page, a choice made before the description came") << false << true;
+}
+
+// What the user saved for the queue reaches the job whatever the dialog had
+// heard of the printer: a choice made before its description came has none
+// of the saved options, and copies it leaves as saved.
+void TestPrintService::savedOptionsAlwaysReachTheJob()
+{
+    QFETCH(bool, table);
+    QFETCH(bool, withChoice);
+    const QString full = QStringLiteral("savedfull");
+    TestQueue q(service_, full, PrintService::Driver::Full, {}, "number-up=2 MediaType=Glossy job-priority=77 copies=2");
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(full);
+    std::optional<PrintChoice> choice;
+    if (withChoice) {
+        choice.emplace();
+        choice->queue = full;
+    }
+    const std::optional<test::KeptJob> job = printThrough(f, table, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("copies %d, %s", job->copies, qPrintable(job->options));
+    for (const char* option : {"number-up=2", "MediaType=Glossy"})
+        QVERIFY2(job->options.contains(QLatin1String(option)), option);
+    QCOMPARE(jobAttribute(job->id, "job-priority"), QStringLiteral("77"));
+    QCOMPARE(job->copies, 2);
+}
+
+void TestPrintService::aFieldBeatsTheSavedValue_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("sides") << QByteArray("sides=two-sided-long-edge") << "sides" << "sides=one-sided" << 1;
+    QTest::newRow("colour") << QByteArray("print-color-mode=color") << "colour" << "print-color-mode=monochrome" << 1;
+    QTest::newRow("paper") << QByteArray("media=na_letter_8.5x11in") << "paper" << "media=iso_a4_210x297mm" << 1;
+    QTest::newRow("orientation") << QByteArray("orientation-requested=4") << "orientation" << "orientation-requested=3"
+                                 << 1;
+    QTest::newRow("copies") << QByteArray("copies=2") << "copies" << "" << 3;
+}
+
+// A field set in the dialog takes the place of the saved value of the same
+// option; the rest of what was saved still goes through.
+void TestPrintService::aFieldBeatsTheSavedValue()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QFETCH(int, copies);
+    const QString full = QStringLiteral("fieldfull");
+    TestQueue q(service_, full, PrintService::Driver::Full, {}, saved + " number-up=2");
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(full);
+    PrintChoice choice;
+    choice.queue = full;
+    choice.copies = field == QLatin1String("copies") ? 3 : 0;
+    if (field == QLatin1String("sides"))
+        choice.sides = QStringLiteral("one-sided");
+    else if (field == QLatin1String("colour"))
+        choice.colour = PrintChoice::Colour::Grey;
+    else if (field == QLatin1String("paper"))
+        choice.media = "iso_a4_210x297mm";
+    else if (field == QLatin1String("orientation"))
+        choice.orientation = PrintChoice::Orientation::Portrait;
+    const std::optional<test::KeptJob> job = printThrough(f, false, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("copies %d, %s", job->copies, qPrintable(job->options));
+    if (!expected.isEmpty())
+        QVERIFY2(job->options.contains(expected), qPrintable(expected));
+    QVERIFY(job->options.contains(QStringLiteral("number-up=2")));
+    QCOMPARE(job->copies, copies);
+    // The page is the paper and the orientation set, not the saved ones.
+    QString paper;
+    QVERIFY2(onPaper(*job, QSizeF(595, 842), &paper), qPrintable(paper));
+}
+
+void TestPrintService::copiesAsCollated_data()
+{
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("collate off") << false << "multiple-document-handling=separate-documents-uncollated-copies";
+    QTest::newRow("collate on") << true << "multiple-document-handling=separate-documents-collated-copies";
+}
+
+// Two copies go out collated or not as the dialog said.
+void TestPrintService::copiesAsCollated()
+{
+    QFETCH(bool, collate);
+    QFETCH(QString, expected);
+    OfficeFixture f;
+    PrintChoice choice;
+    choice.queue = kQueue;
+    choice.copies = 2;
+    choice.collate = collate;
+    const std::optional<test::KeptJob> job = printThrough(f, true, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("copies %d, %s", job->copies, qPrintable(job->options));
+    QCOMPARE(job->copies, 2);
+    QVERIFY2(job->options.contains(expected), qPrintable(job->options));
+}
+
+void TestPrintService::orientationChosenShapesThePage_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<bool>("queueLandscape");
+    QTest::addColumn<bool>("windowLandscape");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("landscape");
+    const int printer = int(PrintChoice::Orientation::Printer), portrait = int(PrintChoice::Orientation::Portrait),
+              landscape = int(PrintChoice::Orientation::Landscape);
+    QTest::newRow("table, portrait queue, Landscape in Configure") << true << false << false << landscape << true;
+    QTest::newRow("table, landscape queue, Portrait in Configure") << true << true << false << portrait << false;
+    QTest::newRow("table, landscape queue, the printer's own") << true << true << false << printer << true;
+    QTest::newRow("page, portrait sheet, Landscape in the dialog") << false << false << false << landscape << true;
+    QTest::newRow("page, landscape sheet, Portrait in the dialog") << false << false << true << portrait << false;
+    QTest::newRow("page, landscape sheet, the printer's own") << false << false << true << printer << true;
+}
+
+// The orientation chosen in the dialog shapes the printed page and the
+// table preview's, and the job asks for it; the set-up window's own only
+// shapes its sheet, unless the dialog leaves it to the printer.
+void TestPrintService::orientationChosenShapesThePage()
+{
+    QFETCH(bool, table);
+    QFETCH(bool, queueLandscape);
+    QFETCH(bool, windowLandscape);
+    QFETCH(int, chosen);
+    QFETCH(bool, landscape);
+    const QString queue = QStringLiteral("turning");
+    TestQueue q(service_, queue, PrintService::Driver::Margins,
+                queueLandscape ? QStringList{QStringLiteral("orientation-requested-default=4")} : QStringList{}, {});
+    QVERIFY(q.made);
+    const QRectF printable = servedPrintable(queue, "A4", landscape);
+    QVERIFY(!printable.isEmpty());
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    PrintChoice choice;
+    choice.queue = queue;
+    choice.orientation = PrintChoice::Orientation(chosen);
+    if (!table) {
+        pictureWindow();
+        if (windowLandscape)
+            fprintpp().ctl<QRadioButton>(QStringLiteral("Option5"))->click();
+    }
+    QSize sheet;
+    QList<int> previewRows;
+    const std::optional<test::KeptJob> job =
+        printThrough(f, table, choice, table ? &sheet : nullptr, table ? &previewRows : nullptr);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("%s", qPrintable(job->options));
+    QVERIFY(job->options.contains(landscape ? QStringLiteral("orientation-requested=4")
+                                            : QStringLiteral("orientation-requested=3")));
+    QString paper;
+    QVERIFY2(onPaper(*job, landscape ? QSizeF(842, 595) : QSizeF(595, 842), &paper), qPrintable(paper));
+    if (table) {
+        // The preview lays its pages out on the page chosen, as printed.
+        QVERIFY2((sheet.width() > sheet.height()) == landscape,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sheet.width()).arg(sheet.height())));
+        const QStringList outside = wordsOutside(*job, printable);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 5).join(QStringLiteral("; "))));
+        QList<int> firstRows;
+        for (const test::PrintedPage& page : test::printedPages(job->pdf))
+            for (const test::PrintedWord& word : page.words)
+                if (word.text.startsWith(QLatin1Char('L'))) {
+                    firstRows << word.text.mid(1).toInt();
+                    break;
+                }
+        QCOMPARE(firstRows, previewRows);
+    } else {
+        const QRectF ink = redInk(*job);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(printable.adjusted(-1, -1, 1, 1).contains(ink), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                                .arg(ink.x()).arg(ink.y())
+                                                                                .arg(ink.width()).arg(ink.height())));
+    }
+}
+
+void TestPrintService::dialogsPaperIsThePaperPrintedOn_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::newRow("the print set-up window, A4 on its sheet") << false;
+    QTest::newRow("the table preview's Configure") << true;
+}
+
+// Legal chosen in the dialog is the paper printed on, whatever the window's
+// own paper.
+void TestPrintService::dialogsPaperIsThePaperPrintedOn()
+{
+    QFETCH(bool, table);
+    OfficeFixture f;
+    PrintChoice choice;
+    choice.queue = kQueue;
+    choice.media = "na_legal_8.5x14in";
+    const std::optional<test::KeptJob> job = printThrough(f, table, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("%s", qPrintable(job->options));
+    QVERIFY(job->options.contains(QStringLiteral("media=na_legal_8.5x14in")));
+    QString paper;
+    QVERIFY2(onPaper(*job, QSizeF(612, 1008), &paper), qPrintable(paper));
 }
 
 void TestPrintService::stoppedAtEachStageOfTheDialog_data()
