@@ -69,7 +69,8 @@ namespace {
 // office printer, as a printer's own high resolution.
 constexpr int kDocDpi = 1200;
 
-[[noreturn]] void withdrawn() { throw RuntimeError(ErrWithdrawn); }
+// The print's window went, or the program ended, while it waited.
+[[noreturn]] void abandoned() { throw RuntimeError(ErrPrintAbandoned); }
 
 double pointsOf(double twips) { return twips / 20.0; }
 
@@ -246,7 +247,7 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
             // Never answered yet: the service's default, asked now.
             const printservice::Survey s = printservice::survey(settings.owner);
             if (s.abandoned)
-                withdrawn();
+                abandoned();
             if (!s.answered)
                 printerError();
             if (s.defaultQueue.isEmpty())
@@ -258,7 +259,7 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
         // stopped, since it was chosen says so here.
         d = printservice::describe(docQueue_, settings.owner);
         if (d.abandoned)
-            withdrawn();
+            abandoned();
         if (!d.answered)
             printerError();
         if (docQueue_ == queue_)
@@ -388,11 +389,11 @@ void SystemPrinter::send()
     if (o.toPage > pages_)
         o.toPage = pages_;
     if (hadOwner_ && !owner_)
-        withdrawn();
+        abandoned();
     const printservice::JobAnswer answer = printservice::submitPdf(docQueue_, title_, unsent_, o, owner_.data());
     if (answer.abandoned) {
         unsent_.clear();
-        withdrawn();
+        abandoned();
     }
     if (!answer.ok())
         printerError();

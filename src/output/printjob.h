@@ -60,7 +60,6 @@ public:
     virtual ~Printer() = default;
     // The page a document with these settings prints on.
     virtual PageArea page(const DocSettings& settings = {}) const = 0;
-    int pageWidthTwips() const { return int(page().paper.width()); }
     int pageHeightTwips() const { return int(page().paper.height()); }
     // Asks the print service, in the background, what the current printer
     // prints with; the page follows once it answers (printerNotices()).
@@ -159,17 +158,10 @@ public:
     bool endDoc() override;
     bool pending() const override { return !unsent_.isEmpty(); }
     void abortDoc() override;
-    // What the service last said of the current printer.
-    const printservice::Description& known() const { return known_; }
-    // Tests: every document goes to this PDF file; with none, a document
-    // cannot begin.
-    void printToFile(const QString& file)
-    {
-        testFile_ = file;
-        fileOnly_ = true;
-    }
 
 private:
+    // The tests' own access (tests/support/systemprintertesting.h).
+    friend struct SystemPrinterTesting;
     // What the service last said of the printer a document goes to: its
     // dialog's choice, else the current printer.
     const printservice::Description& describedFor(const DocSettings& settings) const;
@@ -185,6 +177,7 @@ private:
     printservice::Description known_;
     // Of a printer a dialog chose for one print, other than the current one.
     printservice::Description chosen_;
+    // Tests: every document goes to this PDF file.
     QString testFile_;
     bool fileOnly_ = false;
     // A request in the background, dropped with the printer.
