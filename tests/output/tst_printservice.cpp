@@ -276,8 +276,9 @@ QRectF servedPrintable(const QString& queue, const char* paper, bool landscape =
                   QPointF(size.width() - border.right(), size.height() - border.bottom()));
 }
 
-// The red ink of a job's first page, in points from the paper's corner.
-QRectF redInk(const test::KeptJob& job)
+// The red ink of a job's first page (any ink: `anyInk`), in points from the
+// paper's corner.
+QRectF redInk(const test::KeptJob& job, bool anyInk = false)
 {
     // Two pixels a point.
     const QImage page = test::renderedPage(job.pdf, 144);
@@ -285,7 +286,7 @@ QRectF redInk(const test::KeptJob& job)
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
             const QColor c = page.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+            if (anyInk ? c.lightness() < 245 : (c.red() > 200 && c.green() < 60 && c.blue() < 60))
                 red |= QRect(x, y, 1, 1);
         }
     return QRectF(red.x() / 2.0, red.y() / 2.0, red.width() / 2.0, red.height() / 2.0);
@@ -580,21 +581,27 @@ void TestPrintService::insideTheMarginsTheServiceReports_data()
     // The current printer is another queue, with margins of its own; the
     // print's dialog chose this one.
     QTest::addColumn<bool>("otherCurrent");
+    QTest::addColumn<bool>("composed");
     const QByteArray a4 = "A4", letter = "Letter";
-    QTest::newRow("18/36 pt, A4, table") << false << a4 << true << false << true << false << false;
-    QTest::newRow("18/36 pt, A4, table, printer not asked yet") << false << a4 << true << false << false << false << false;
-    QTest::newRow("18/36 pt, A4, table, attributes alone") << false << a4 << true << false << false << true << false;
-    QTest::newRow("18/36 pt, Letter, table, Configure") << false << letter << true << true << true << false << false;
-    QTest::newRow("72/144 pt, A4, table, attributes alone") << true << a4 << true << false << true << true << false;
+    QTest::newRow("18/36 pt, A4, table") << false << a4 << true << false << true << false << false << false;
+    QTest::newRow("18/36 pt, A4, table, printer not asked yet") << false << a4 << true << false << false << false << false << false;
+    QTest::newRow("18/36 pt, A4, table, attributes alone") << false << a4 << true << false << false << true << false << false;
+    QTest::newRow("18/36 pt, Letter, table, Configure") << false << letter << true << true << true << false << false << false;
+    QTest::newRow("72/144 pt, A4, table, attributes alone") << true << a4 << true << false << true << true << false << false;
     QTest::newRow("72/144 pt, A4, table, Configure, another printer current")
-        << true << a4 << true << true << true << false << true;
-    QTest::newRow("72/144 pt, Letter, table, Configure") << true << letter << true << true << false << false << false;
-    QTest::newRow("18/36 pt, A4, page, attributes alone") << false << a4 << false << false << true << true << false;
-    QTest::newRow("18/36 pt, Letter, page") << false << letter << false << false << false << false << false;
-    QTest::newRow("72/144 pt, A4, page, printer not asked yet") << true << a4 << false << false << false << false << false;
+        << true << a4 << true << true << true << false << true << false;
+    QTest::newRow("72/144 pt, Letter, table, Configure") << true << letter << true << true << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, attributes alone") << true << a4 << false << false << true << true << false << false;
+    QTest::newRow("18/36 pt, Letter, page") << false << letter << false << false << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, printer not asked yet") << true << a4 << false << false << false << false << false << false;
     QTest::newRow("72/144 pt, A4, page, chosen in the dialog, another printer current")
-        << true << a4 << false << true << true << false << true;
-    QTest::newRow("72/144 pt, Letter, page, attributes alone") << true << letter << false << false << true << true << false;
+        << true << a4 << false << true << true << false << true << false;
+    QTest::newRow("72/144 pt, Letter, page, attributes alone") << true << letter << false << false << true << true << false << false;
+    // A window's panel composed into one picture, printed from the set-up window.
+    QTest::newRow("72/144 pt, A4, composed picture, attributes alone")
+        << true << a4 << false << false << true << true << false << true;
+    QTest::newRow("72/144 pt, A4, composed picture, chosen in the dialog, another printer current")
+        << true << a4 << false << true << true << false << true << true;
 }
 
 // Every print lies inside the printable area that the service reports for
@@ -610,6 +617,7 @@ void TestPrintService::insideTheMarginsTheServiceReports()
     QFETCH(bool, learnFirst);
     QFETCH(bool, attributesAlone);
     QFETCH(bool, otherCurrent);
+    QFETCH(bool, composed);
     const QString queue = wide ? QStringLiteral("wide72") : QStringLiteral("narrow18");
     QVERIFY(service_.addQueue(queue, {}, wide ? PrintService::Driver::Wide : PrintService::Driver::Margins));
     const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); });
@@ -651,7 +659,13 @@ void TestPrintService::insideTheMarginsTheServiceReports()
         }
         test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     } else {
-        FprintPP& pp = pictureWindow();
+        if (composed) {
+            Form& sampling = windowNamed(QStringLiteral("Form1"));
+            sampling.show();
+            test::click(sampling.ctl(QStringLiteral("Image7")));
+            QVERIFY(fprintpp().visible());
+        }
+        FprintPP& pp = composed ? fprintpp() : pictureWindow();
         if (configure)
             f.dialogs.answerPrinter(choice);
         else if (paper == "Letter")
@@ -673,7 +687,7 @@ void TestPrintService::insideTheMarginsTheServiceReports()
         QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 5).join(QStringLiteral("; "))));
         QCOMPARE(printedRows(jobs[0]).size(), 127);
     } else {
-        const QRectF ink = redInk(jobs[0]);
+        const QRectF ink = redInk(jobs[0], composed);
         qInfo("picture %s; printable %s", qPrintable(where(ink)), qPrintable(where(printable)));
         QVERIFY(!ink.isEmpty());
         QVERIFY2(printable.adjusted(-1, -1, 1, 1).contains(ink), qPrintable(where(ink)));
