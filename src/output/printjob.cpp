@@ -276,6 +276,16 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
     options_ = {};
     if (!toFile)
         options_.options = printservice::readSavedOptions().optionsOf(docQueue_);
+    // A field set takes the place of what was saved for it under the
+    // driver's own name too; the pages are drawn turned as they print.
+    QList<QByteArray> replaced{"landscape"};
+    if (settings.paper || (choice && !choice->media.isEmpty()))
+        replaced << "PageSize" << "PageRegion";
+    if (choice && !choice->sides.isEmpty())
+        replaced << "Duplex";
+    if (choice && choice->colour != PrintChoice::Colour::Printer)
+        replaced << "ColorModel";
+    options_.options.removeIf([&](const auto& o) { return replaced.contains(o.first); });
     if (choice)
         for (const auto& [name, value] : choice->options)
             printservice::setOption(options_.options, name, value);

@@ -1519,6 +1519,13 @@ void TestPrintService::aFieldBeatsTheSavedValue_data()
     QTest::newRow("sides") << QByteArray("sides=two-sided-long-edge") << "sides" << "sides=one-sided" << 1;
     QTest::newRow("colour") << QByteArray("print-color-mode=color") << "colour" << "print-color-mode=monochrome" << 1;
     QTest::newRow("paper") << QByteArray("media=na_letter_8.5x11in") << "paper" << "media=iso_a4_210x297mm" << 1;
+    QTest::newRow("paper, saved by the driver's name") << QByteArray("PageSize=Letter") << "paper" << "PageSize=A4" << 1;
+    QTest::newRow("sides, saved by the driver's name") << QByteArray("Duplex=DuplexNoTumble") << "sides" << "Duplex=None"
+                                                       << 1;
+    QTest::newRow("colour, saved by the driver's name") << QByteArray("ColorModel=RGB") << "colour" << "ColorModel=Gray"
+                                                        << 1;
+    QTest::newRow("orientation, saved as landscape") << QByteArray("landscape") << "orientation"
+                                                     << "orientation-requested=3" << 1;
     QTest::newRow("orientation") << QByteArray("orientation-requested=4") << "orientation" << "orientation-requested=3"
                                  << 1;
     QTest::newRow("copies") << QByteArray("copies=2") << "copies" << "" << 3;
@@ -1554,6 +1561,7 @@ void TestPrintService::aFieldBeatsTheSavedValue()
     qInfo("copies %d, %s", job->copies, qPrintable(job->options));
     if (!expected.isEmpty())
         QVERIFY2(job->options.contains(expected), qPrintable(expected));
+    QVERIFY2(!job->options.split(QLatin1Char(' ')).contains(QString::fromUtf8(saved)), saved.constData());
     QVERIFY(job->options.contains(QStringLiteral("number-up=2")));
     QCOMPARE(job->copies, copies);
     // The page is the paper and the orientation set, not the saved ones.
