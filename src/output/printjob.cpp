@@ -262,10 +262,16 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
             abandoned();
         if (!d.answered)
             printerError();
-        if (docQueue_ == queue_)
+        if (docQueue_ == queue_) {
             learned(d);
-        else
+        } else {
+            // A page that was shown for that printer before it answered is
+            // laid out again.
+            const PageArea before = page(settings);
             chosen_ = d;
+            if (page(settings) != before)
+                emit printerNotices().pageChanged();
+        }
     }
     const printservice::Media media = mediaFor(settings, toFile);
     const bool landscape = landscapeFor(settings, toFile);

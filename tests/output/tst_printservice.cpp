@@ -1689,10 +1689,15 @@ void TestPrintService::dialogsPaperIsThePaperPrintedOn()
     PrintChoice choice;
     choice.queue = kQueue;
     choice.media = "na_legal_8.5x14in";
-    const std::optional<test::KeptJob> job = printThrough(f, table, choice);
+    QSize sheet;
+    const std::optional<test::KeptJob> job = printThrough(f, table, choice, &sheet);
     QCOMPARE(f.msgs.count(), 0);
     QVERIFY(job);
     qInfo("%s", qPrintable(job->options));
+    // The preview shows the page on Legal at its 50 %: 12240 by 20160 twips.
+    if (table)
+        QVERIFY2(std::abs(sheet.width() - 12240 * 0.5 / 15) <= 1 && std::abs(sheet.height() - 20160 * 0.5 / 15) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sheet.width()).arg(sheet.height())));
     QVERIFY(job->options.contains(QStringLiteral("media=na_legal_8.5x14in")));
     QString paper;
     QVERIFY2(onPaper(*job, QSizeF(612, 1008), &paper), qPrintable(paper));
