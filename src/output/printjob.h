@@ -37,9 +37,10 @@ struct PageArea {
 
 QSizeF twipsOf(const QPageSize& size, bool landscape);
 
-// What a document is sent with: its own paper (the printer's own when
-// none), the name it carries in the print queue, and what its window's
-// printer dialog chose (the current printer's defaults when none).
+// What a document is sent with: its window's own paper (the printer's own
+// when none), the name it carries in the print queue, and what its window's
+// printer dialog chose (the current printer's defaults when none). The
+// paper and the orientation chosen in the dialog take the window's place.
 struct DocSettings {
     std::optional<Paper> paper;
     QString title;
@@ -140,7 +141,7 @@ private:
 // repaint; a print whose window closes meanwhile ends silently.
 //
 // What a print dialog chooses (a file, a page range, copies, another
-// paper) is that print's own and travels in its DocSettings; only the
+// paper or orientation) is that print's own and travels in its DocSettings; only the
 // printer chosen stays, as the current printer.
 class SystemPrinter : public Printer {
 public:
