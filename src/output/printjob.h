@@ -141,8 +141,8 @@ private:
 // repaint; a print whose window closes meanwhile ends silently.
 //
 // What a print dialog chooses (a file, a page range, copies, another
-// paper or orientation) is that print's own and travels in its DocSettings; only the
-// printer chosen stays, as the current printer.
+// paper or orientation) is that print's own and travels in its
+// DocSettings; only the printer chosen stays, as the current printer.
 class SystemPrinter : public Printer {
 public:
     SystemPrinter();

@@ -221,12 +221,11 @@ QList<Media> mediaOf(ipp_t* attrs)
     // By size, in hundredths of a millimetre: a driver's sizes in points
     // come out a little off the paper's own (A4: 20990 by 29704).
     QList<QPair<QSize, QMarginsF>> borders;
-    auto borderOf = [&](int w, int l) -> QMarginsF& {
+    auto borderOf = [&](int w, int l) -> QMarginsF* {
         for (auto& [size, border] : borders)
             if (std::abs(size.width() - w) <= 50 && std::abs(size.height() - l) <= 50)
-                return border;
-        borders.append({QSize(w, l), QMarginsF()});
-        return borders.last().second;
+                return &border;
+        return nullptr;
     };
     if (ipp_attribute_t* db = ippFindAttribute(attrs, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
         for (int i = 0; i < ippGetCount(db); ++i) {
@@ -245,9 +244,12 @@ QList<Media> mediaOf(ipp_t* attrs)
             };
             const QMarginsF m(margin("media-left-margin"), margin("media-top-margin"), margin("media-right-margin"),
                               margin("media-bottom-margin"));
-            QMarginsF& b = borderOf(ippGetInteger(x, 0), ippGetInteger(y, 0));
-            b = QMarginsF(std::max(b.left(), m.left()), std::max(b.top(), m.top()), std::max(b.right(), m.right()),
-                          std::max(b.bottom(), m.bottom()));
+            QMarginsF* b = borderOf(ippGetInteger(x, 0), ippGetInteger(y, 0));
+            if (!b)
+                borders.append({QSize(ippGetInteger(x, 0), ippGetInteger(y, 0)), m});
+            else
+                *b = QMarginsF(std::max(b->left(), m.left()), std::max(b->top(), m.top()),
+                               std::max(b->right(), m.right()), std::max(b->bottom(), m.bottom()));
         }
     }
     QList<Media> out;
@@ -261,7 +263,8 @@ QList<Media> mediaOf(ipp_t* attrs)
         m.name = pwg->pwg;
         m.label = QString::fromUtf8(pwg->ppd && *pwg->ppd ? pwg->ppd : pwg->pwg);
         m.size = QSizeF(points(pwg->width), points(pwg->length));
-        m.border = borderOf(pwg->width, pwg->length);
+        if (const QMarginsF* b = borderOf(pwg->width, pwg->length))
+            m.border = *b;
         if (!std::any_of(out.begin(), out.end(), [&](const Media& o) { return o.name == m.name; }))
             out.append(m);
     }
@@ -591,9 +594,11 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
             const QByteArray savedCopies = optionValue(o.options, "copies");
             if (o.copies > 0 || savedCopies.isEmpty())
                 options.add("copies", QByteArray::number(std::max(1, o.copies)));
+            // Copies as saved go with their collation as saved, if any.
             const bool savedCollation = !optionValue(o.options, "multiple-document-handling").isEmpty()
                                         || !optionValue(o.options, "collate").isEmpty();
-            if ((o.copies > 1 || (o.copies == 0 && savedCopies.toInt() > 1)) && !(o.copies == 0 && savedCollation))
+            const int copies = o.copies > 0 ? o.copies : savedCopies.toInt();
+            if (copies > 1 && (o.copies > 0 || !savedCollation))
                 options.add("multiple-document-handling", o.collate ? "separate-documents-collated-copies"
                                                                     : "separate-documents-uncollated-copies");
             if (!o.sides.isEmpty())
