@@ -370,6 +370,8 @@ private slots:
     void dialogFieldsReachTheJob();
     void savedOptionsAlwaysReachTheJob_data();
     void savedOptionsAlwaysReachTheJob();
+    void savedOptionsReachTheJobWhateverTheDialogHeard_data();
+    void savedOptionsReachTheJobWhateverTheDialogHeard();
     void aFieldBeatsTheSavedValue_data();
     void aFieldBeatsTheSavedValue();
     void copiesAsCollated_data();
@@ -1508,6 +1510,66 @@ void TestPrintService::savedOptionsAlwaysReachTheJob()
         QVERIFY2(job->options.contains(QLatin1String(option)), option);
     QCOMPARE(jobAttribute(job->id, "job-priority"), QStringLiteral("77"));
     QCOMPARE(job->copies, 2);
+}
+
+void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard_data()
+{
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("Print pressed while the description is held back") << false;
+    QTest::newRow("Print pressed after the description failed") << true;
+}
+
+// The program's own dialog, pressed before it heard what the printer
+// prints with or after it failed to: the saved options reach the job all
+// the same.
+void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard()
+{
+    QFETCH(bool, failed);
+    const QString full = QStringLiteral("heardfull");
+    TestQueue q(service_, full, PrintService::Driver::Full, {}, "number-up=2 MediaType=Glossy job-priority=77");
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(full);
+    OfficeFixture::learn(f.office);
+    FprintPP& pp = pictureWindow();
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    std::atomic<bool> dropping{failed};
+    std::thread dropper([&] {
+        while (dropping)
+            if (proxy.waitHeld(IPP_OP_GET_PRINTER_ATTRIBUTES, 50))
+                proxy.dropHeld(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    });
+    const auto stopped = qScopeGuard([&] {
+        dropping = false;
+        dropper.join();
+    });
+    setDialogs(nullptr);
+    QString status;
+    {
+        DialogAnswer answer(
+            [&](QDialog* d) {
+                status = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+                // The job's own questions go through.
+                dropping = false;
+                proxy.release(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            },
+            true, failed ? 3000 : 300);
+        test::click(pp.ctl(QStringLiteral("Command1")));
+        QCOMPARE(answer.dialogs, 1);
+    }
+    qInfo("the dialog said: %s", qPrintable(status));
+    QVERIFY2(failed ? status.contains(QStringLiteral("does not answer")) : status.endsWith(QChar(0x2026)),
+             qPrintable(status));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    qInfo("copies %d, %s", jobs[0].copies, qPrintable(jobs[0].options));
+    for (const char* option : {"number-up=2", "MediaType=Glossy"})
+        QVERIFY2(jobs[0].options.contains(QLatin1String(option)), option);
+    QCOMPARE(jobAttribute(jobs[0].id, "job-priority"), QStringLiteral("77"));
 }
 
 void TestPrintService::aFieldBeatsTheSavedValue_data()
