@@ -111,9 +111,10 @@ public:
             "*CloseUI: *ColorModel\n*DefaultResolution"));
         write(QStringLiteral("/colour.ppd"), colour);
         // Margins of an inch at the sides and two at the head and the foot.
-        write(QStringLiteral("/wide.ppd"), ppd()
-                                               .replace(QStringLiteral("\"18 36 577 806\""), QStringLiteral("\"72 144 523 698\""))
-                                               .replace(QStringLiteral("\"18 36 594 756\""), QStringLiteral("\"72 144 540 648\"")));
+        write(QStringLiteral("/wide.ppd"),
+              ppd()
+                  .replace(QStringLiteral("\"18 36 577 806\""), QStringLiteral("\"72 144 523 698\""))
+                  .replace(QStringLiteral("\"18 36 594 756\""), QStringLiteral("\"72 144 540 648\"")));
         // The colour driver with two sides and a choice of its own.
         write(QStringLiteral("/full.ppd"), QString(colour).replace(
             QStringLiteral("*DefaultResolution"), QStringLiteral(

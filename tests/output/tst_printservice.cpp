@@ -586,19 +586,27 @@ void TestPrintService::insideTheMarginsTheServiceReports_data()
     QTest::addColumn<bool>("composed");
     const QByteArray a4 = "A4", letter = "Letter";
     QTest::newRow("18/36 pt, A4, table") << false << a4 << true << false << true << false << false << false;
-    QTest::newRow("18/36 pt, A4, table, printer not asked yet") << false << a4 << true << false << false << false << false << false;
-    QTest::newRow("18/36 pt, A4, table, attributes alone") << false << a4 << true << false << false << true << false << false;
-    QTest::newRow("18/36 pt, Letter, table, Configure") << false << letter << true << true << true << false << false << false;
-    QTest::newRow("72/144 pt, A4, table, attributes alone") << true << a4 << true << false << true << true << false << false;
+    QTest::newRow("18/36 pt, A4, table, printer not asked yet")
+        << false << a4 << true << false << false << false << false << false;
+    QTest::newRow("18/36 pt, A4, table, attributes alone")
+        << false << a4 << true << false << false << true << false << false;
+    QTest::newRow("18/36 pt, Letter, table, Configure")
+        << false << letter << true << true << true << false << false << false;
+    QTest::newRow("72/144 pt, A4, table, attributes alone")
+        << true << a4 << true << false << true << true << false << false;
     QTest::newRow("72/144 pt, A4, table, Configure, another printer current")
         << true << a4 << true << true << true << false << true << false;
-    QTest::newRow("72/144 pt, Letter, table, Configure") << true << letter << true << true << false << false << false << false;
-    QTest::newRow("72/144 pt, A4, page, attributes alone") << true << a4 << false << false << true << true << false << false;
+    QTest::newRow("72/144 pt, Letter, table, Configure")
+        << true << letter << true << true << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, attributes alone")
+        << true << a4 << false << false << true << true << false << false;
     QTest::newRow("18/36 pt, Letter, page") << false << letter << false << false << false << false << false << false;
-    QTest::newRow("72/144 pt, A4, page, printer not asked yet") << true << a4 << false << false << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, printer not asked yet")
+        << true << a4 << false << false << false << false << false << false;
     QTest::newRow("72/144 pt, A4, page, chosen in the dialog, another printer current")
         << true << a4 << false << true << true << false << true << false;
-    QTest::newRow("72/144 pt, Letter, page, attributes alone") << true << letter << false << false << true << true << false << false;
+    QTest::newRow("72/144 pt, Letter, page, attributes alone")
+        << true << letter << false << false << true << true << false << false;
     // A window's panel composed into one picture, printed from the set-up window.
     QTest::newRow("72/144 pt, A4, composed picture, attributes alone")
         << true << a4 << false << false << true << true << false << true;
@@ -1581,7 +1589,8 @@ void TestPrintService::aFieldBeatsTheSavedValue_data()
     QTest::newRow("sides") << QByteArray("sides=two-sided-long-edge") << "sides" << "sides=one-sided" << 1;
     QTest::newRow("colour") << QByteArray("print-color-mode=color") << "colour" << "print-color-mode=monochrome" << 1;
     QTest::newRow("paper") << QByteArray("media=na_letter_8.5x11in") << "paper" << "media=iso_a4_210x297mm" << 1;
-    QTest::newRow("paper, saved by the driver's name") << QByteArray("PageSize=Letter") << "paper" << "PageSize=A4" << 1;
+    QTest::newRow("paper, saved by the driver's name")
+        << QByteArray("PageSize=Letter") << "paper" << "PageSize=A4" << 1;
     QTest::newRow("sides, saved by the driver's name") << QByteArray("Duplex=DuplexNoTumble") << "sides" << "Duplex=None"
                                                        << 1;
     QTest::newRow("colour, saved by the driver's name") << QByteArray("ColorModel=RGB") << "colour" << "ColorModel=Gray"
