@@ -137,7 +137,7 @@ bool IgnoreErrors::run(const std::function<void()>& f, const std::source_locatio
     try {
         f();
     } catch (const RuntimeError& e) {
-        if (e.number() == ErrWithdrawn) {
+        if (e.number() == ErrPrintAbandoned) {
             g_action.aborted = true;
             return false;
         }
@@ -157,7 +157,7 @@ bool TrapErrors::run(const std::function<void()>& f, const std::source_location&
             f();
             return !programEnded();
         } catch (const RuntimeError& e) {
-            if (e.number() == ErrWithdrawn) {
+            if (e.number() == ErrPrintAbandoned) {
                 aborted_ = true;
                 g_action.aborted = true;
                 return false;

@@ -11,8 +11,8 @@
 // handle the error itself propagates as RuntimeError and counts against the
 // calling step; so does one in a handler that a control's notice ran on the
 // program's behalf (see throughQt). After encerra no step runs. A step that
-// raises ErrWithdrawn (its window went while it waited) leaves the action as
-// Abort does, in either way, with no box.
+// raises ErrPrintAbandoned (its window went while it waited) leaves the
+// action as Abort does, in either way, with no box.
 //
 //   TrapErrors t(u"Try again"_s, u"Error Index"_s);
 //   t.step([&] { ... }) && t.step([&] { ... });

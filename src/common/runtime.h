@@ -23,7 +23,7 @@ enum ErrorNumber : int {
     // Not an error the user is told of: the procedure's window closed, or
     // the program ended, while it waited on a service. The runners leave
     // the procedure as after Abort, without a box.
-    ErrWithdrawn = -1,
+    ErrPrintAbandoned = -1,
 };
 
 QString errorDescription(int number);

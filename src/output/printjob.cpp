@@ -83,7 +83,8 @@ namespace {
 // office printer, as a printer's own high resolution.
 constexpr int kDocDpi = 1200;
 
-[[noreturn]] void withdrawn() { throw RuntimeError(ErrWithdrawn); }
+// The print's window went, or the program ended, while it waited.
+[[noreturn]] void abandoned() { throw RuntimeError(ErrPrintAbandoned); }
 
 double pointsOf(double twips) { return twips / 20.0; }
 
@@ -161,14 +162,24 @@ bool SystemPrinter::toFile(const DocSettings& s) const
     return !fileOf(s).isEmpty() || (fileOnly_ && !(s.choice && !s.choice->queue.isEmpty()));
 }
 
+const printservice::Description& SystemPrinter::describedFor(const DocSettings& s) const
+{
+    if (s.choice && !s.choice->queue.isEmpty() && s.choice->queue != queue_) {
+        static const printservice::Description none;
+        return chosen_.queue == s.choice->queue ? chosen_ : none;
+    }
+    return known_;
+}
+
 printservice::Media SystemPrinter::mediaFor(const DocSettings& s, bool toFile) const
 {
-    const printservice::Media byDefault = known_.answered ? known_.defaultPaper() : printservice::fallbackPaper();
+    const printservice::Description& known = describedFor(s);
+    const printservice::Media byDefault = known.answered ? known.defaultPaper() : printservice::fallbackPaper();
     printservice::Media m = byDefault;
     auto sized = [&](const QSizeF& points) {
         // The queue's own paper of that size, with its border; else the
         // border of its default paper.
-        for (const printservice::Media& k : known_.media)
+        for (const printservice::Media& k : known.media)
             if (std::abs(k.size.width() - points.width()) < 1.5 && std::abs(k.size.height() - points.height()) < 1.5)
                 return k;
         printservice::Media own = byDefault;
@@ -176,17 +187,19 @@ printservice::Media SystemPrinter::mediaFor(const DocSettings& s, bool toFile) c
         own.size = points;
         return own;
     };
-    if (s.paper) {
-        const QSizeF points = s.paper->size.size(QPageSize::Point);
-        m = sized(points);
-        m.size = points;
-    } else if (s.choice && !s.choice->media.isEmpty()) {
-        if (const printservice::Media* k = known_.mediaNamed(s.choice->media)) {
+    // The paper chosen in the dialog is the paper printed on; else the
+    // window's own; else the printer's.
+    if (s.choice && !s.choice->media.isEmpty()) {
+        if (const printservice::Media* k = known.mediaNamed(s.choice->media)) {
             m = *k;
         } else if (pwg_media_t* p = pwgMediaForPWG(s.choice->media.constData())) {
             m = sized(QSizeF(p->width * 72.0 / 2540, p->length * 72.0 / 2540));
             m.name = s.choice->media;
         }
+    } else if (s.paper) {
+        const QSizeF points = s.paper->size.size(QPageSize::Point);
+        m = sized(points);
+        m.size = points;
     }
     if (toFile)
         m.border = {};
@@ -197,9 +210,13 @@ printservice::Media SystemPrinter::mediaFor(const DocSettings& s, bool toFile) c
 
 bool SystemPrinter::landscapeFor(const DocSettings& s, bool toFile) const
 {
+    // The orientation chosen in the dialog; else the window's own; else the
+    // printer's (what the user saved for it, else its default).
+    if (s.choice && s.choice->orientation != PrintChoice::Orientation::Printer)
+        return s.choice->orientation == PrintChoice::Orientation::Landscape;
     if (s.paper)
         return s.paper->landscape;
-    return !toFile && known_.landscape;
+    return !toFile && describedFor(s).landscape;
 }
 
 PageArea SystemPrinter::page(const DocSettings& settings) const
@@ -244,7 +261,7 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
             // Never answered yet: the service's default, asked now.
             const printservice::Survey s = printservice::survey(settings.owner);
             if (s.abandoned)
-                withdrawn();
+                abandoned();
             if (!s.answered)
                 serviceFailed(s.error);
             if (s.defaultQueue.isEmpty())
@@ -256,20 +273,43 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
         // stopped, since it was chosen says so here.
         d = printservice::describe(docQueue_, settings.owner);
         if (d.abandoned)
-            withdrawn();
+            abandoned();
         if (!d.answered)
             serviceFailed(d.error);
-        if (docQueue_ == queue_)
+        if (docQueue_ == queue_) {
             learned(d);
+        } else {
+            // A page that was shown for that printer before it answered is
+            // laid out again.
+            const PageArea before = page(settings);
+            chosen_ = d;
+            if (page(settings) != before)
+                emit printerNotices().pageChanged();
+        }
     }
     const printservice::Media media = mediaFor(settings, toFile);
     const bool landscape = landscapeFor(settings, toFile);
     const PageArea area = page(settings);
-    // What this print is sent with: its dialog's choice, or the printer's
-    // defaults with the user's saved options; nothing of it stays.
+    // What this print is sent with: the user's saved options for the
+    // printer, read now whatever the dialog had heard, then the driver's
+    // options chosen in its properties, then its fields; nothing of it stays.
     options_ = {};
-    options_.options = choice ? choice->options : d.saved;
-    options_.copies = choice ? std::max(1, choice->copies) : 1;
+    if (!toFile)
+        options_.options = printservice::readSavedOptions().optionsOf(docQueue_);
+    // A field set takes the place of what was saved for it under the
+    // driver's own name too; the pages are drawn turned as they print.
+    QList<QByteArray> replaced{"landscape"};
+    if (settings.paper || (choice && !choice->media.isEmpty()))
+        replaced << "PageSize" << "PageRegion";
+    if (choice && !choice->sides.isEmpty())
+        replaced << "Duplex";
+    if (choice && choice->colour != PrintChoice::Colour::Printer)
+        replaced << "ColorModel";
+    options_.options.removeIf([&](const auto& o) { return replaced.contains(o.first); });
+    if (choice)
+        for (const auto& [name, value] : choice->options)
+            printservice::setOption(options_.options, name, value);
+    options_.copies = choice ? std::max(0, choice->copies) : 0;
     options_.collate = choice ? choice->collate : true;
     options_.sides = choice ? choice->sides : QString();
     const PrintChoice::Colour colour = choice ? choice->colour : PrintChoice::Colour::Printer;
@@ -379,11 +419,11 @@ void SystemPrinter::send()
     if (o.toPage > pages_)
         o.toPage = pages_;
     if (hadOwner_ && !owner_)
-        withdrawn();
+        abandoned();
     const printservice::JobAnswer answer = printservice::submitPdf(docQueue_, title_, unsent_, o, owner_.data());
     if (answer.abandoned) {
         unsent_.clear();
-        withdrawn();
+        abandoned();
     }
     if (!answer.ok())
         serviceFailed(answer.error);

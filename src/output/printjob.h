@@ -37,9 +37,10 @@ struct PageArea {
 
 QSizeF twipsOf(const QPageSize& size, bool landscape);
 
-// What a document is sent with: its own paper (the printer's own when
-// none), the name it carries in the print queue, and what its window's
-// printer dialog chose (the current printer's defaults when none).
+// What a document is sent with: its window's own paper (the printer's own
+// when none), the name it carries in the print queue, and what its window's
+// printer dialog chose (the current printer's defaults when none). The
+// paper and the orientation chosen in the dialog take the window's place.
 struct DocSettings {
     std::optional<Paper> paper;
     QString title;
@@ -60,7 +61,6 @@ public:
     virtual ~Printer() = default;
     // The page a document with these settings prints on.
     virtual PageArea page(const DocSettings& settings = {}) const = 0;
-    int pageWidthTwips() const { return int(page().paper.width()); }
     int pageHeightTwips() const { return int(page().paper.height()); }
     // Asks the print service, in the background, what the current printer
     // prints with; the page follows once it answers (printerNotices()).
@@ -141,8 +141,8 @@ private:
 // repaint; a print whose window closes meanwhile ends silently.
 //
 // What a print dialog chooses (a file, a page range, copies, another
-// paper) is that print's own and travels in its DocSettings; only the
-// printer chosen stays, as the current printer.
+// paper or orientation) is that print's own and travels in its
+// DocSettings; only the printer chosen stays, as the current printer.
 class SystemPrinter : public Printer {
 public:
     SystemPrinter();
@@ -159,17 +159,13 @@ public:
     bool endDoc() override;
     bool pending() const override { return !unsent_.isEmpty(); }
     void abortDoc() override;
-    // What the service last said of the current printer.
-    const printservice::Description& known() const { return known_; }
-    // Tests: every document goes to this PDF file; with none, a document
-    // cannot begin.
-    void printToFile(const QString& file)
-    {
-        testFile_ = file;
-        fileOnly_ = true;
-    }
 
 private:
+    // The tests' own access (tests/support/systemprintertesting.h).
+    friend struct SystemPrinterTesting;
+    // What the service last said of the printer a document goes to: its
+    // dialog's choice, else the current printer.
+    const printservice::Description& describedFor(const DocSettings& settings) const;
     // The paper and border a document is laid out on.
     printservice::Media mediaFor(const DocSettings& settings, bool toFile) const;
     bool landscapeFor(const DocSettings& settings, bool toFile) const;
@@ -180,6 +176,9 @@ private:
     void send();
     QString queue_;
     printservice::Description known_;
+    // Of a printer a dialog chose for one print, other than the current one.
+    printservice::Description chosen_;
+    // Tests: every document goes to this PDF file.
     QString testFile_;
     bool fileOnly_ = false;
     // A request in the background, dropped with the printer.

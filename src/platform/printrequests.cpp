@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QObject>
+#include <QSize>
 #include <QUrl>
 
 #include <cups/cups.h>
@@ -217,8 +217,15 @@ double points(int hundredthsOfMm) { return hundredthsOfMm * 72.0 / 2540.0; }
 // narrow it.
 QList<Media> mediaOf(ipp_t* attrs)
 {
-    QHash<QByteArray, QMarginsF> borders;
-    auto key = [](int w, int l) { return QByteArray::number(w) + 'x' + QByteArray::number(l); };
+    // By size, in hundredths of a millimetre: a driver's sizes in points
+    // come out a little off the paper's own (A4: 20990 by 29704).
+    QList<QPair<QSize, QMarginsF>> borders;
+    auto borderOf = [&](int w, int l) -> QMarginsF* {
+        for (auto& [size, border] : borders)
+            if (std::abs(size.width() - w) <= 50 && std::abs(size.height() - l) <= 50)
+                return &border;
+        return nullptr;
+    };
     if (ipp_attribute_t* db = ippFindAttribute(attrs, "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
         for (int i = 0; i < ippGetCount(db); ++i) {
             ipp_t* col = ippGetCollection(db, i);
@@ -236,9 +243,12 @@ QList<Media> mediaOf(ipp_t* attrs)
             };
             const QMarginsF m(margin("media-left-margin"), margin("media-top-margin"), margin("media-right-margin"),
                               margin("media-bottom-margin"));
-            QMarginsF& b = borders[key(ippGetInteger(x, 0), ippGetInteger(y, 0))];
-            b = QMarginsF(std::max(b.left(), m.left()), std::max(b.top(), m.top()), std::max(b.right(), m.right()),
-                          std::max(b.bottom(), m.bottom()));
+            QMarginsF* b = borderOf(ippGetInteger(x, 0), ippGetInteger(y, 0));
+            if (!b)
+                borders.append({QSize(ippGetInteger(x, 0), ippGetInteger(y, 0)), m});
+            else
+                *b = QMarginsF(std::max(b->left(), m.left()), std::max(b->top(), m.top()),
+                               std::max(b->right(), m.right()), std::max(b->bottom(), m.bottom()));
         }
     }
     QList<Media> out;
@@ -255,7 +265,8 @@ QList<Media> mediaOf(ipp_t* attrs)
         Media m;
         m.name = name;
         m.size = QSizeF(points(pwg->width), points(pwg->length));
-        m.border = borders.value(key(pwg->width, pwg->length));
+        if (const QMarginsF* b = borderOf(pwg->width, pwg->length))
+            m.border = *b;
         if (!std::any_of(out.begin(), out.end(), [&](const Media& o) { return o.name == m.name; }))
             out.append(m);
     }
@@ -711,8 +722,15 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
             for (const auto& d : o.options)
                 options.add(d.first.constData(), d.second);
             const QByteArray holdUntil = optionValue(o.options, "job-hold-until");
-            options.add("copies", QByteArray::number(std::max(1, o.copies)));
-            if (o.copies > 1)
+            // Copies set in the dialog take the saved ones' place; none saved: one.
+            const QByteArray savedCopies = optionValue(o.options, "copies");
+            if (o.copies > 0 || savedCopies.isEmpty())
+                options.add("copies", QByteArray::number(std::max(1, o.copies)));
+            // Copies as saved go with their collation as saved, if any.
+            const bool savedCollation = !optionValue(o.options, "multiple-document-handling").isEmpty()
+                                        || !optionValue(o.options, "collate").isEmpty();
+            const int copies = o.copies > 0 ? o.copies : savedCopies.toInt();
+            if (copies > 1 && (o.copies > 0 || !savedCollation))
                 options.add("multiple-document-handling", o.collate ? "separate-documents-collated-copies"
                                                                     : "separate-documents-uncollated-copies");
             if (!o.sides.isEmpty())

@@ -132,7 +132,8 @@ void askSurvey(QObject* context, std::function<void(const Survey&)> done);
 void askDescription(QObject* context, const QString& queue, std::function<void(const Description&)> done);
 
 struct JobOptions {
-    int copies = 1;
+    // 0: as the options say (the user's saved copies), else 1.
+    int copies = 0;
     bool collate = true;
     // "one-sided", "two-sided-long-edge", "two-sided-short-edge"; empty: the queue's own.
     QString sides;

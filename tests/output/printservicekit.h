@@ -131,6 +131,11 @@ public:
             "*ColorModel Gray/Grayscale: \"<</ProcessColorModel /DeviceGray>>setpagedevice\"\n"
             "*CloseUI: *ColorModel\n*DefaultResolution"));
         write(QStringLiteral("/colour.ppd"), colour);
+        // Margins of an inch at the sides and two at the head and the foot.
+        write(QStringLiteral("/wide.ppd"),
+              ppd()
+                  .replace(QStringLiteral("\"18 36 577 806\""), QStringLiteral("\"72 144 523 698\""))
+                  .replace(QStringLiteral("\"18 36 594 756\""), QStringLiteral("\"72 144 540 648\"")));
         // The colour driver with two sides and a choice of its own.
         write(QStringLiteral("/full.ppd"), QString(colour).replace(
             QStringLiteral("*DefaultResolution"), QStringLiteral(
@@ -240,16 +245,18 @@ public:
 
     // A queue of the keeping backend with the margins' driver; the colour
     // driver, whose default is colour and which also prints grey; or the
-    // full one, which adds two sides and a media type; or the grouped one,
+    // full one, which adds two sides and a media type; the grouped one,
     // whose options lie in groups of its own and whose papers have names of
-    // their own (kGroupedPapers).
+    // their own (kGroupedPapers); or the margins' driver with wide margins
+    // (72 pt at the sides, 144 at the head and foot).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
         const QString ppd = driver == Driver::Full      ? QStringLiteral("/full.ppd")
                             : driver == Driver::Colour  ? QStringLiteral("/colour.ppd")
                             : driver == Driver::Grouped ? QStringLiteral("/grouped.ppd")
+                            : driver == Driver::Wide    ? QStringLiteral("/wide.ppd")
                                                         : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};

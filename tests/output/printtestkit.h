@@ -13,6 +13,7 @@
 #include "platform/printworker.h"
 #include "printservicekit.h"
 #include "shell/topics.h"
+#include "systemprintertesting.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -117,7 +118,7 @@ struct OfficeFixture : OutputFixture {
     static void learn(SystemPrinter& p)
     {
         p.refresh();
-        (void)QTest::qWaitFor([&] { return !p.current().isEmpty() && p.known().answered; }, 5000);
+        (void)QTest::qWaitFor([&] { return !p.current().isEmpty() && SystemPrinterTesting::known(p).answered; }, 5000);
     }
     SystemPrinter office;
 };

@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/slider.h"
 #include "shell/topics.h"
+#include "systemprintertesting.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -337,7 +338,7 @@ void TestFprintPP::printsToPdf()
     OutputFixture f;
     QTemporaryDir dir;
     SystemPrinter pdf;
-    pdf.printToFile(dir.filePath(QStringLiteral("page.pdf")));
+    SystemPrinterTesting::printToFile(pdf, dir.filePath(QStringLiteral("page.pdf")));
     setPrinter(&pdf);
     preparePicture(200, 300);
     FprintPP& w = fprintpp();

@@ -8,6 +8,7 @@
 #include "outputkit.h"
 #include "platform/controls.h"
 #include "platform/slider.h"
+#include "systemprintertesting.h"
 #include "testmain.h"
 
 #include <QPushButton>
@@ -383,7 +384,7 @@ void TestImprimetabela::printPaginatesLikeThePreview()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("table.pdf"));
     SystemPrinter pdf;
-    pdf.printToFile(file);
+    SystemPrinterTesting::printToFile(pdf, file);
     setPrinter(&pdf);
     const int cols = 3;
     fill(rows, cols);
@@ -438,7 +439,7 @@ void TestImprimetabela::failedJobsLeaveThePrinterIdle()
     OutputFixture f;
     QTemporaryDir dir;
     SystemPrinter pdf;
-    pdf.printToFile(QString());
+    SystemPrinterTesting::printToFile(pdf, QString());
     setPrinter(&pdf);
     fill(40, 2);
     fprintpreview().show();
@@ -449,7 +450,7 @@ void TestImprimetabela::failedJobsLeaveThePrinterIdle()
     QVERIFY(!pdf.active());
     // Abort part-way through the rows.
     const QString file = dir.filePath(QStringLiteral("t.pdf"));
-    pdf.printToFile(file);
+    SystemPrinterTesting::printToFile(pdf, file);
     fill(501, 2);
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     QCOMPARE(f.msgs.count(), 2);

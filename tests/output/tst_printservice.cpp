@@ -36,6 +36,9 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <cups/ppd.h>
+#include <unistd.h>
+
 using namespace tav;
 using tav::test::OfficeFixture;
 using tav::test::OutputFixture;
@@ -237,6 +240,96 @@ QList<int> printedRows(const test::KeptJob& job)
     return rows;
 }
 
+// The printable area of a paper as the service itself describes the queue
+// (the imageable area in the driver description it serves), in points from
+// the top-left corner of the page; a landscape page is the paper turned a
+// quarter either way, so each of its sides keeps the wider of the two
+// borders it may meet. Empty where the service does not say.
+QRectF servedPrintable(const QString& queue, const char* paper, bool landscape = false)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
+    const QByteArray name = file ? QByteArray(file) : QByteArray();
+    ppd_file_t* ppd = name.isEmpty() ? nullptr : ppdOpenFile(name.constData());
+    QSizeF size;
+    QMarginsF border;
+    if (ppd) {
+        if (const ppd_size_t* z = ppdPageSize(ppd, paper)) {
+            size = QSizeF(z->width, z->length);
+            border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
+        }
+        ppdClose(ppd);
+    }
+    if (!name.isEmpty())
+        ::unlink(name.constData());
+#pragma GCC diagnostic pop
+    if (size.isEmpty())
+        return {};
+    if (landscape) {
+        const double across = std::max(border.top(), border.bottom());
+        const double along = std::max(border.left(), border.right());
+        size.transpose();
+        border = QMarginsF(across, along, across, along);
+    }
+    return QRectF(QPointF(border.left(), border.top()),
+                  QPointF(size.width() - border.right(), size.height() - border.bottom()));
+}
+
+// The red ink of a job's first page (any ink: `anyInk`), in points from the
+// paper's corner.
+QRectF redInk(const test::KeptJob& job, bool anyInk = false)
+{
+    // Two pixels a point.
+    const QImage page = test::renderedPage(job.pdf, 144);
+    QRect red;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (anyInk ? c.lightness() < 245 : (c.red() > 200 && c.green() < 60 && c.blue() < 60))
+                red |= QRect(x, y, 1, 1);
+        }
+    return QRectF(red.x() / 2.0, red.y() / 2.0, red.width() / 2.0, red.height() / 2.0);
+}
+
+// The words of a job outside `area` (points), and the extent of them all.
+QStringList wordsOutside(const test::KeptJob& job, const QRectF& area, QRectF* extent = nullptr)
+{
+    QStringList out;
+    for (const test::PrintedPage& page : test::printedPages(job.pdf))
+        for (const test::PrintedWord& word : page.words) {
+            if (extent)
+                *extent |= word.box;
+            if (!area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word.box))
+                out << QStringLiteral("%1 at %2,%3-%4,%5")
+                           .arg(word.text)
+                           .arg(word.box.left())
+                           .arg(word.box.top())
+                           .arg(word.box.right())
+                           .arg(word.box.bottom());
+        }
+    return out;
+}
+
+// An attribute of a job as the service holds it ("job-priority"), as text.
+QString jobAttribute(int id, const char* name)
+{
+    ipp_t* r = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, r, "/jobs/");
+    QString out;
+    if (ipp_attribute_t* a = ippFindAttribute(answer, name, IPP_TAG_ZERO)) {
+        char text[256];
+        ippAttributeString(a, text, sizeof text);
+        out = QString::fromUtf8(text);
+    }
+    ippDelete(answer);
+    return out;
+}
+
 } // namespace
 
 class TestPrintService : public QObject {
@@ -248,6 +341,8 @@ private slots:
     void tableInsidePrintableArea();
     void pictureInsidePrintableArea_data();
     void pictureInsidePrintableArea();
+    void insideTheMarginsTheServiceReports_data();
+    void insideTheMarginsTheServiceReports();
     void refusedJobSaysSoOnce_data();
     void refusedJobSaysSoOnce();
     void retryAfterARefusalPrints();
@@ -273,6 +368,18 @@ private slots:
     void savedOptionsReachTheJob_data();
     void savedOptionsReachTheJob();
     void dialogFieldsReachTheJob();
+    void savedOptionsAlwaysReachTheJob_data();
+    void savedOptionsAlwaysReachTheJob();
+    void savedOptionsReachTheJobWhateverTheDialogHeard_data();
+    void savedOptionsReachTheJobWhateverTheDialogHeard();
+    void aFieldBeatsTheSavedValue_data();
+    void aFieldBeatsTheSavedValue();
+    void copiesAsCollated_data();
+    void copiesAsCollated();
+    void orientationChosenShapesThePage_data();
+    void orientationChosenShapesThePage();
+    void dialogsPaperIsThePaperPrintedOn_data();
+    void dialogsPaperIsThePaperPrintedOn();
     void stoppedAtEachStageOfTheDialog_data();
     void stoppedAtEachStageOfTheDialog();
     void printerGoneBeforeTheDocumentBegins();
@@ -286,6 +393,62 @@ private:
         QDir(documents).removeRecursively();
         QDir().mkpath(documents);
         return documents;
+    }
+    // A queue of `driver` made for one test and removed after it, with the
+    // user's saved options for it (~/.cups/lpoptions) while it lives.
+    struct TestQueue {
+        TestQueue(PrintService& service, const QString& name, PrintService::Driver driver, const QStringList& defaults,
+                  const QByteArray& saved)
+            : service_(service), name_(name)
+        {
+            made = service.addQueue(name, defaults, driver);
+            const QString folder = service.home() + QStringLiteral("/.cups");
+            QDir().mkpath(folder);
+            QFile f(folder + QStringLiteral("/lpoptions"));
+            if (!saved.isEmpty() && f.open(QIODevice::WriteOnly))
+                f.write("Dest " + name.toUtf8() + ' ' + saved + '\n');
+        }
+        ~TestQueue()
+        {
+            QFile::remove(service_.home() + QStringLiteral("/.cups/lpoptions"));
+            service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name_});
+        }
+        bool made = false;
+
+    private:
+        PrintService& service_;
+        QString name_;
+    };
+    // Prints through the table preview (its Print; Configure first with
+    // `choice`) or the print set-up window (its dialog answered with
+    // `choice`, or with the defaults); the one job the service got.
+    std::optional<test::KeptJob> printThrough(OfficeFixture& f, bool table, const std::optional<PrintChoice>& choice,
+                                              QSize* previewSheet = nullptr, QList<int>* previewRows = nullptr)
+    {
+        if (table) {
+            fillTable(126, 3);
+            test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+            if (choice) {
+                f.dialogs.answerPrinter(*choice);
+                test::click(fprintpreview().ctl(QStringLiteral("Command2")));
+            }
+            if (previewSheet)
+                *previewSheet = fprintpreview().ctl(QStringLiteral("Picture1"))->size();
+            if (previewRows)
+                *previewRows = previewStarts(fprintpreview());
+            test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+        } else {
+            FprintPP& pp = fprintpp().visible() ? fprintpp() : pictureWindow();
+            if (choice)
+                f.dialogs.answerPrinter(*choice);
+            test::click(pp.ctl(QStringLiteral("Command1")));
+        }
+        if (f.msgs.count() != 0)
+            qWarning("%s", qPrintable(f.msgs.last().text));
+        const QList<test::KeptJob> jobs = service_.jobs(1);
+        if (jobs.size() != 1)
+            return std::nullopt;
+        return jobs[0];
     }
     PrintService service_;
 };
@@ -405,6 +568,140 @@ void TestPrintService::pictureInsidePrintableArea()
                             .arg(points.width()).arg(points.height())));
     if (size > 100)
         QVERIFY(std::abs(points.right() - printable.right()) < 1 || std::abs(points.bottom() - printable.bottom()) < 1);
+}
+
+void TestPrintService::insideTheMarginsTheServiceReports_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<QByteArray>("paper");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<bool>("configure");
+    QTest::addColumn<bool>("learnFirst");
+    // The driver description cannot be downloaded: the service's answer to
+    // the printer's attributes is all there is.
+    QTest::addColumn<bool>("attributesAlone");
+    // The current printer is another queue, with margins of its own; the
+    // print's dialog chose this one.
+    QTest::addColumn<bool>("otherCurrent");
+    QTest::addColumn<bool>("composed");
+    const QByteArray a4 = "A4", letter = "Letter";
+    QTest::newRow("18/36 pt, A4, table") << false << a4 << true << false << true << false << false << false;
+    QTest::newRow("18/36 pt, A4, table, printer not asked yet")
+        << false << a4 << true << false << false << false << false << false;
+    QTest::newRow("18/36 pt, A4, table, attributes alone")
+        << false << a4 << true << false << false << true << false << false;
+    QTest::newRow("18/36 pt, Letter, table, Configure")
+        << false << letter << true << true << true << false << false << false;
+    QTest::newRow("72/144 pt, A4, table, attributes alone")
+        << true << a4 << true << false << true << true << false << false;
+    QTest::newRow("72/144 pt, A4, table, Configure, another printer current")
+        << true << a4 << true << true << true << false << true << false;
+    QTest::newRow("72/144 pt, Letter, table, Configure")
+        << true << letter << true << true << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, attributes alone")
+        << true << a4 << false << false << true << true << false << false;
+    QTest::newRow("18/36 pt, Letter, page") << false << letter << false << false << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, printer not asked yet")
+        << true << a4 << false << false << false << false << false << false;
+    QTest::newRow("72/144 pt, A4, page, chosen in the dialog, another printer current")
+        << true << a4 << false << true << true << false << true << false;
+    QTest::newRow("72/144 pt, Letter, page, attributes alone")
+        << true << letter << false << false << true << true << false << false;
+    // A window's panel composed into one picture, printed from the set-up window.
+    QTest::newRow("72/144 pt, A4, composed picture, attributes alone")
+        << true << a4 << false << false << true << true << false << true;
+    QTest::newRow("72/144 pt, A4, composed picture, chosen in the dialog, another printer current")
+        << true << a4 << false << true << true << false << true << true;
+}
+
+// Every print lies inside the printable area that the service reports for
+// the queue and the paper, with its own numbers: a table of 126 rows and a
+// page image, on two papers and two drivers' margins, whether the printer
+// had answered before or not, and whether the paper came from the dialog.
+void TestPrintService::insideTheMarginsTheServiceReports()
+{
+    QFETCH(bool, wide);
+    QFETCH(QByteArray, paper);
+    QFETCH(bool, table);
+    QFETCH(bool, configure);
+    QFETCH(bool, learnFirst);
+    QFETCH(bool, attributesAlone);
+    QFETCH(bool, otherCurrent);
+    QFETCH(bool, composed);
+    const QString queue = wide ? QStringLiteral("wide72") : QStringLiteral("narrow18");
+    QVERIFY(service_.addQueue(queue, {}, wide ? PrintService::Driver::Wide : PrintService::Driver::Margins));
+    const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); });
+    const QRectF printable = servedPrintable(queue, paper.constData());
+    QVERIFY2(!printable.isEmpty(), "the service describes no printable area");
+    const QSizeF paperSize = paper == "Letter" ? QSizeF(612, 792) : QSizeF(595, 842);
+
+    std::optional<test::ServiceBehindProxy> behind;
+    std::atomic<bool> dropping{true};
+    std::thread dropper;
+    const auto stopped = qScopeGuard([&] {
+        dropping = false;
+        if (dropper.joinable())
+            dropper.join();
+    });
+    if (attributesAlone) {
+        behind.emplace(service_);
+        QVERIFY2(behind->started(), qPrintable(behind->why()));
+        behind->proxy().hold(test::IppProxy::kPpdGet);
+        dropper = std::thread([&] {
+            while (dropping)
+                if (behind->proxy().waitHeld(test::IppProxy::kPpdGet, 50))
+                    behind->proxy().dropHeld(test::IppProxy::kPpdGet);
+        });
+    }
+    OfficeFixture f(false);
+    f.office.choose(otherCurrent ? kQueue : queue);
+    if (learnFirst)
+        OfficeFixture::learn(f.office);
+    PrintChoice choice;
+    choice.queue = queue;
+    choice.media = paper == "Letter" ? "na_letter_8.5x11in" : "iso_a4_210x297mm";
+    if (table) {
+        fillTable(126, 3);
+        test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+        if (configure) {
+            f.dialogs.answerPrinter(choice);
+            test::click(fprintpreview().ctl(QStringLiteral("Command2")));
+        }
+        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    } else {
+        if (composed) {
+            Form& sampling = windowNamed(QStringLiteral("Form1"));
+            sampling.show();
+            test::click(sampling.ctl(QStringLiteral("Image7")));
+            QVERIFY(fprintpp().visible());
+        }
+        FprintPP& pp = composed ? fprintpp() : pictureWindow();
+        if (configure)
+            f.dialogs.answerPrinter(choice);
+        else if (paper == "Letter")
+            pp.ctl<QRadioButton>(QStringLiteral("Option2"))->click();
+        test::click(pp.ctl(QStringLiteral("Command1")));
+    }
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    QString size;
+    QVERIFY2(onPaper(jobs[0], paperSize, &size), qPrintable(size));
+    const auto where = [](const QRectF& r) {
+        return QStringLiteral("%1,%2 to %3,%4 pt").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    if (table) {
+        QRectF extent;
+        const QStringList outside = wordsOutside(jobs[0], printable, &extent);
+        qInfo("text %s; printable %s", qPrintable(where(extent)), qPrintable(where(printable)));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 5).join(QStringLiteral("; "))));
+        QCOMPARE(printedRows(jobs[0]).size(), 127);
+    } else {
+        const QRectF ink = redInk(jobs[0], composed);
+        qInfo("picture %s; printable %s", qPrintable(where(ink)), qPrintable(where(printable)));
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(printable.adjusted(-1, -1, 1, 1).contains(ink), qPrintable(where(ink)));
+    }
 }
 
 void TestPrintService::refusedJobSaysSoOnce_data()
@@ -1185,6 +1482,296 @@ void TestPrintService::dialogFieldsReachTheJob()
     for (const test::PrintedPage& page : pages)
         QVERIFY2(std::abs(page.points.width() - 612) < 1 && std::abs(page.points.height() - 792) < 1,
                  qPrintable(QStringLiteral("%1 x %2").arg(page.points.width()).arg(page.points.height())));
+}
+
+void TestPrintService::savedOptionsAlwaysReachTheJob_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<bool>("withChoice");
+    QTest::newRow("a table, with no dialog") << true << false;
+    QTest::newRow("a table, a choice made before the description came") << true << true;
+    QTest::newRow("a page, a choice made before the description came") << false << true;
+}
+
+// What the user saved for the queue reaches the job whatever the dialog had
+// heard of the printer: a choice made before its description came has none
+// of the saved options, and copies it leaves as saved.
+void TestPrintService::savedOptionsAlwaysReachTheJob()
+{
+    QFETCH(bool, table);
+    QFETCH(bool, withChoice);
+    const QString full = QStringLiteral("savedfull");
+    TestQueue q(service_, full, PrintService::Driver::Full, {}, "number-up=2 MediaType=Glossy job-priority=77 copies=2");
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(full);
+    std::optional<PrintChoice> choice;
+    if (withChoice) {
+        choice.emplace();
+        choice->queue = full;
+    }
+    const std::optional<test::KeptJob> job = printThrough(f, table, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("copies %d, %s", job->copies, qPrintable(job->options));
+    for (const char* option : {"number-up=2", "MediaType=Glossy"})
+        QVERIFY2(job->options.contains(QLatin1String(option)), option);
+    QCOMPARE(jobAttribute(job->id, "job-priority"), QStringLiteral("77"));
+    QCOMPARE(job->copies, 2);
+}
+
+void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard_data()
+{
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("Print pressed while the description is held back") << false;
+    QTest::newRow("Print pressed after the description failed") << true;
+}
+
+// The program's own dialog, pressed before it heard what the printer
+// prints with or after it failed to: the saved options reach the job all
+// the same.
+void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard()
+{
+    QFETCH(bool, failed);
+    const QString full = QStringLiteral("heardfull");
+    TestQueue q(service_, full, PrintService::Driver::Full, {}, "number-up=2 MediaType=Glossy job-priority=77");
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(full);
+    OfficeFixture::learn(f.office);
+    FprintPP& pp = pictureWindow();
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    std::atomic<bool> dropping{failed};
+    std::thread dropper([&] {
+        while (dropping)
+            if (proxy.waitHeld(IPP_OP_GET_PRINTER_ATTRIBUTES, 50))
+                proxy.dropHeld(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    });
+    const auto stopped = qScopeGuard([&] {
+        dropping = false;
+        dropper.join();
+    });
+    setDialogs(nullptr);
+    QString status;
+    {
+        DialogAnswer answer(
+            [&](QDialog* d) {
+                status = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+                // The job's own questions go through.
+                dropping = false;
+                proxy.release(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            },
+            true, failed ? 3000 : 300);
+        test::click(pp.ctl(QStringLiteral("Command1")));
+        QCOMPARE(answer.dialogs, 1);
+    }
+    qInfo("the dialog said: %s", qPrintable(status));
+    QVERIFY2(failed ? status.contains(QStringLiteral("does not answer")) : status.endsWith(QChar(0x2026)),
+             qPrintable(status));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    qInfo("copies %d, %s", jobs[0].copies, qPrintable(jobs[0].options));
+    for (const char* option : {"number-up=2", "MediaType=Glossy"})
+        QVERIFY2(jobs[0].options.contains(QLatin1String(option)), option);
+    QCOMPARE(jobAttribute(jobs[0].id, "job-priority"), QStringLiteral("77"));
+}
+
+void TestPrintService::aFieldBeatsTheSavedValue_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("sides") << QByteArray("sides=two-sided-long-edge") << "sides" << "sides=one-sided" << 1;
+    QTest::newRow("colour") << QByteArray("print-color-mode=color") << "colour" << "print-color-mode=monochrome" << 1;
+    QTest::newRow("paper") << QByteArray("media=na_letter_8.5x11in") << "paper" << "media=iso_a4_210x297mm" << 1;
+    QTest::newRow("paper, saved by the driver's name")
+        << QByteArray("PageSize=Letter") << "paper" << "PageSize=A4" << 1;
+    QTest::newRow("sides, saved by the driver's name") << QByteArray("Duplex=DuplexNoTumble") << "sides" << "Duplex=None"
+                                                       << 1;
+    QTest::newRow("colour, saved by the driver's name") << QByteArray("ColorModel=RGB") << "colour" << "ColorModel=Gray"
+                                                        << 1;
+    QTest::newRow("orientation, saved as landscape") << QByteArray("landscape") << "orientation"
+                                                     << "orientation-requested=3" << 1;
+    QTest::newRow("orientation") << QByteArray("orientation-requested=4") << "orientation" << "orientation-requested=3"
+                                 << 1;
+    QTest::newRow("copies") << QByteArray("copies=2") << "copies" << "" << 3;
+}
+
+// A field set in the dialog takes the place of the saved value of the same
+// option; the rest of what was saved still goes through.
+void TestPrintService::aFieldBeatsTheSavedValue()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QFETCH(int, copies);
+    const QString full = QStringLiteral("fieldfull");
+    TestQueue q(service_, full, PrintService::Driver::Full, {}, saved + " number-up=2");
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(full);
+    PrintChoice choice;
+    choice.queue = full;
+    choice.copies = field == QLatin1String("copies") ? 3 : 0;
+    if (field == QLatin1String("sides"))
+        choice.sides = QStringLiteral("one-sided");
+    else if (field == QLatin1String("colour"))
+        choice.colour = PrintChoice::Colour::Grey;
+    else if (field == QLatin1String("paper"))
+        choice.media = "iso_a4_210x297mm";
+    else if (field == QLatin1String("orientation"))
+        choice.orientation = PrintChoice::Orientation::Portrait;
+    const std::optional<test::KeptJob> job = printThrough(f, false, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("copies %d, %s", job->copies, qPrintable(job->options));
+    if (!expected.isEmpty())
+        QVERIFY2(job->options.contains(expected), qPrintable(expected));
+    QVERIFY2(!job->options.split(QLatin1Char(' ')).contains(QString::fromUtf8(saved)), saved.constData());
+    QVERIFY(job->options.contains(QStringLiteral("number-up=2")));
+    QCOMPARE(job->copies, copies);
+    // The page is the paper and the orientation set, not the saved ones.
+    QString paper;
+    QVERIFY2(onPaper(*job, QSizeF(595, 842), &paper), qPrintable(paper));
+}
+
+void TestPrintService::copiesAsCollated_data()
+{
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("collate off") << false << "multiple-document-handling=separate-documents-uncollated-copies";
+    QTest::newRow("collate on") << true << "multiple-document-handling=separate-documents-collated-copies";
+}
+
+// Two copies go out collated or not as the dialog said.
+void TestPrintService::copiesAsCollated()
+{
+    QFETCH(bool, collate);
+    QFETCH(QString, expected);
+    OfficeFixture f;
+    PrintChoice choice;
+    choice.queue = kQueue;
+    choice.copies = 2;
+    choice.collate = collate;
+    const std::optional<test::KeptJob> job = printThrough(f, true, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("copies %d, %s", job->copies, qPrintable(job->options));
+    QCOMPARE(job->copies, 2);
+    QVERIFY2(job->options.contains(expected), qPrintable(job->options));
+}
+
+void TestPrintService::orientationChosenShapesThePage_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<bool>("queueLandscape");
+    QTest::addColumn<bool>("windowLandscape");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("landscape");
+    const int printer = int(PrintChoice::Orientation::Printer), portrait = int(PrintChoice::Orientation::Portrait),
+              landscape = int(PrintChoice::Orientation::Landscape);
+    QTest::newRow("table, portrait queue, Landscape in Configure") << true << false << false << landscape << true;
+    QTest::newRow("table, landscape queue, Portrait in Configure") << true << true << false << portrait << false;
+    QTest::newRow("table, landscape queue, the printer's own") << true << true << false << printer << true;
+    QTest::newRow("page, portrait sheet, Landscape in the dialog") << false << false << false << landscape << true;
+    QTest::newRow("page, landscape sheet, Portrait in the dialog") << false << false << true << portrait << false;
+    QTest::newRow("page, landscape sheet, the printer's own") << false << false << true << printer << true;
+}
+
+// The orientation chosen in the dialog shapes the printed page and the
+// table preview's, and the job asks for it; the set-up window's own only
+// shapes its sheet, unless the dialog leaves it to the printer.
+void TestPrintService::orientationChosenShapesThePage()
+{
+    QFETCH(bool, table);
+    QFETCH(bool, queueLandscape);
+    QFETCH(bool, windowLandscape);
+    QFETCH(int, chosen);
+    QFETCH(bool, landscape);
+    const QString queue = QStringLiteral("turning");
+    TestQueue q(service_, queue, PrintService::Driver::Margins,
+                queueLandscape ? QStringList{QStringLiteral("orientation-requested-default=4")} : QStringList{}, {});
+    QVERIFY(q.made);
+    const QRectF printable = servedPrintable(queue, "A4", landscape);
+    QVERIFY(!printable.isEmpty());
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    PrintChoice choice;
+    choice.queue = queue;
+    choice.orientation = PrintChoice::Orientation(chosen);
+    if (!table) {
+        pictureWindow();
+        if (windowLandscape)
+            fprintpp().ctl<QRadioButton>(QStringLiteral("Option5"))->click();
+    }
+    QSize sheet;
+    QList<int> previewRows;
+    const std::optional<test::KeptJob> job =
+        printThrough(f, table, choice, table ? &sheet : nullptr, table ? &previewRows : nullptr);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("%s", qPrintable(job->options));
+    QVERIFY(job->options.contains(landscape ? QStringLiteral("orientation-requested=4")
+                                            : QStringLiteral("orientation-requested=3")));
+    QString paper;
+    QVERIFY2(onPaper(*job, landscape ? QSizeF(842, 595) : QSizeF(595, 842), &paper), qPrintable(paper));
+    if (table) {
+        // The preview lays its pages out on the page chosen, as printed.
+        QVERIFY2((sheet.width() > sheet.height()) == landscape,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sheet.width()).arg(sheet.height())));
+        const QStringList outside = wordsOutside(*job, printable);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 5).join(QStringLiteral("; "))));
+        QList<int> firstRows;
+        for (const test::PrintedPage& page : test::printedPages(job->pdf))
+            for (const test::PrintedWord& word : page.words)
+                if (word.text.startsWith(QLatin1Char('L'))) {
+                    firstRows << word.text.mid(1).toInt();
+                    break;
+                }
+        QCOMPARE(firstRows, previewRows);
+    } else {
+        const QRectF ink = redInk(*job);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(printable.adjusted(-1, -1, 1, 1).contains(ink), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                                .arg(ink.x()).arg(ink.y())
+                                                                                .arg(ink.width()).arg(ink.height())));
+    }
+}
+
+void TestPrintService::dialogsPaperIsThePaperPrintedOn_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::newRow("the print set-up window, A4 on its sheet") << false;
+    QTest::newRow("the table preview's Configure") << true;
+}
+
+// Legal chosen in the dialog is the paper printed on, whatever the window's
+// own paper.
+void TestPrintService::dialogsPaperIsThePaperPrintedOn()
+{
+    QFETCH(bool, table);
+    OfficeFixture f;
+    PrintChoice choice;
+    choice.queue = kQueue;
+    choice.media = "na_legal_8.5x14in";
+    QSize sheet;
+    const std::optional<test::KeptJob> job = printThrough(f, table, choice, &sheet);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    qInfo("%s", qPrintable(job->options));
+    // The preview shows the page on Legal at its 50 %: 12240 by 20160 twips.
+    if (table)
+        QVERIFY2(std::abs(sheet.width() - 12240 * 0.5 / 15) <= 1 && std::abs(sheet.height() - 20160 * 0.5 / 15) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sheet.width()).arg(sheet.height())));
+    QVERIFY(job->options.contains(QStringLiteral("media=na_legal_8.5x14in")));
+    QString paper;
+    QVERIFY2(onPaper(*job, QSizeF(612, 1008), &paper), qPrintable(paper));
 }
 
 void TestPrintService::stoppedAtEachStageOfTheDialog_data()

@@ -15,6 +15,11 @@ bool ScriptedDialogs::showPrinter(QWidget*, int flags, const QString& title, Pri
 {
     printerRequests.append({flags, title});
     const int answer = printers_.isEmpty() ? 1 : printers_.takeFirst();
+    const std::optional<PrintChoice> given = choices_.isEmpty() ? std::nullopt : choices_.takeFirst();
+    if (given) {
+        choice = *given;
+        return true;
+    }
     if (answer <= 0)
         return false;
     choice.copies = answer;

@@ -24,7 +24,17 @@ public:
 
     void answerSave(const std::optional<QString>& name) { saves_.append(name); }
     // copies 0 cancels the printer dialog.
-    void answerPrinter(int copies) { printers_.append(copies); }
+    void answerPrinter(int copies)
+    {
+        printers_.append(copies);
+        choices_.append(std::nullopt);
+    }
+    // The dialog accepts with this choice, as a user set it.
+    void answerPrinter(const PrintChoice& choice)
+    {
+        printers_.append(1);
+        choices_.append(choice);
+    }
 
     QList<SaveRequest> saveRequests;
     struct PrinterRequest {
@@ -36,6 +46,7 @@ public:
 private:
     QList<std::optional<QString>> saves_;
     QList<int> printers_;
+    QList<std::optional<PrintChoice>> choices_; // alongside printers_
 };
 
 // A printer whose pages are images of the whole paper, 96 dots per inch
