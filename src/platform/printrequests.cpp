@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
@@ -175,7 +176,11 @@ namespace {
 QString lastError(const char* otherwise)
 {
     const char* s = cupsLastErrorString();
-    return QString::fromUtf8(s && *s ? s : otherwise);
+    // A connection cut off leaves a success, or the text of no system error
+    // ("Success"), as the last word: no reason to show.
+    if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING || !s || !*s || qstrcmp(s, strerror(0)) == 0)
+        return QString::fromUtf8(otherwise);
+    return QString::fromUtf8(s);
 }
 
 bool failed() { return cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
@@ -481,7 +486,8 @@ void describeOn(http_t* http, const QString& queue, Description& d)
                   kWanted);
     ipp_t* resp = cupsDoRequest(http, req, "/");
     if (!resp || failed()) {
-        d.error = lastError("The printer did not answer");
+        // No reason given: that the printer does not answer says it all.
+        d.error = lastError("");
         ippDelete(resp);
         return;
     }
