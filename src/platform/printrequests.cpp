@@ -1,5 +1,6 @@
 #include "platform/printrequests.h"
 
+#include "platform/printtesting.h"
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
 

@@ -169,9 +169,4 @@ struct JobAnswer {
 JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray& pdf, const JobOptions& options,
                     const QObject* owner = nullptr);
 
-// Tests: the stages of a job's hand-over, each reported on the thread that
-// talks to the service as it is reached.
-enum class Stage { BeforeJob, JobMade, BeforeRelease, Released };
-void setStageHookForTesting(std::function<void(Stage)> hook);
-
 } // namespace tav::printservice

@@ -1,5 +1,6 @@
 #include "platform/printwithdrawal.h"
 
+#include "platform/printtesting.h"
 #include "platform/printworker.h"
 
 #include <QList>

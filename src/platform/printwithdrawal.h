@@ -43,10 +43,6 @@ void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id = 0) 
 // when that is not known (no answer, refused, or the number another's).
 bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept;
 
-// The jobs given up not withdrawn yet (neither cancelled nor known gone)
-// and not handed over.
-int jobsToWithdraw() noexcept;
-
 // The program ends: the looking stops within about a second, and what is
 // still to withdraw goes on in a detached process of its own (its own
 // session, no window system, the list on its standard input), which is

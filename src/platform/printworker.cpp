@@ -3,6 +3,7 @@
 #include "common/program.h"
 #include "common/yields.h"
 #include "platform/busy.h"
+#include "platform/printtesting.h"
 #include "platform/printwithdrawal.h"
 
 #include <QCoreApplication>
@@ -169,6 +170,10 @@ public:
     bool endedOnPassword() const { return passwordAsked && cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
     std::atomic<bool> password{false}; // ended so
 };
+
+// The program ends: every call gives up, and the threads are waited for a
+// moment (threads left then end with the process).
+void shutdownWorker();
 
 // Every thread that talks to the service. They end with the program: each
 // is told to stop and waited for a moment.
@@ -552,6 +557,8 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
     timer->start();
 }
 
+namespace {
+
 void shutdownWorker()
 {
     if (g_shutdown.exchange(true))
@@ -560,5 +567,7 @@ void shutdownWorker()
         Threads::instance().shutdown();
     handOverWithdrawals();
 }
+
+} // namespace
 
 } // namespace tav::printservice

@@ -10,7 +10,7 @@
 #include "outputkit.h"
 #include "ippproxy.h"
 #include "platform/controls.h"
-#include "platform/printworker.h"
+#include "platform/printtesting.h"
 #include "printservicekit.h"
 #include "shell/topics.h"
 

@@ -5,6 +5,7 @@
 // its identity already let go is sent no cancel; and it goes on after the
 // program ends.
 
+#include "platform/printtesting.h"
 #include "platform/printwithdrawal.h"
 
 #include "ippproxy.h"
