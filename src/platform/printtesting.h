@@ -23,5 +23,9 @@ void setStageHookForTesting(std::function<void(Stage)> hook);
 // The jobs given up not withdrawn yet (neither cancelled nor known gone)
 // and not handed over.
 int jobsToWithdraw() noexcept;
+// How long a job given up is looked for, in milliseconds, at most (it is
+// 15 minutes); passed on to the process that goes on after the program. A
+// negative value restores it.
+void setWithdrawalLifetimeForTesting(int ms);
 
 } // namespace tav::printservice

@@ -48,7 +48,12 @@ constexpr auto kStopWithin = milliseconds(1000);
 // The first argument of the process that goes on after the program.
 const char kArgument[] = "--withdraw-print-jobs";
 const char kListHeader[] = "tavrelo-withdrawals 1";
-const char kTestLifetime[] = "TAVRELO_WITHDRAWAL_TEST_MS";
+// A test's setting, in milliseconds, for how long a job is looked for:
+// handed to the process that goes on after the program in its environment
+// when, and only when, a test set it (setWithdrawalLifetimeForTesting); read
+// there alone. The program never reads it from its own environment.
+const char kTestLifetimeSetting[] = "TAVRELO_WITHDRAWAL_TEST_MS";
+std::atomic<long long> g_testLifetimeMs{-1}; // -1: no test set it
 
 // Where a job was asked for, as the asking thread's print library had it.
 struct Service {
@@ -70,12 +75,18 @@ struct Item {
 
 Clock::duration lifetime()
 {
-    Clock::duration d = kLookFor;
+    const long long ms = g_testLifetimeMs;
+    return ms < 0 ? Clock::duration(kLookFor) : std::min<Clock::duration>(kLookFor, milliseconds(ms));
+}
+
+// In the process that goes on after the program: the test setting handed
+// to it, if any.
+void takeTestLifetimeSetting()
+{
     bool ok = false;
-    const long long ms = qEnvironmentVariable(kTestLifetime).toLongLong(&ok);
+    const long long ms = qEnvironmentVariable(kTestLifetimeSetting).toLongLong(&ok);
     if (ok && ms >= 0)
-        d = std::min<Clock::duration>(d, milliseconds(ms));
-    return d;
+        g_testLifetimeMs = ms;
 }
 
 Clock::duration interval(const std::vector<Item>& items, Clock::time_point now)
@@ -426,10 +437,18 @@ void handOver(const std::vector<Item>& items)
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     // No window system: it needs none, and must not hold the desktop's.
+    // The test setting only as a test set it, never as inherited.
+    const QByteArray testSetting = QByteArray(kTestLifetimeSetting) + '=';
+    QByteArray testLifetime;
     std::vector<char*> environment;
     for (char** e = environ; e && *e; ++e)
-        if (strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+        if (strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0
+            && strncmp(*e, testSetting.constData(), size_t(testSetting.size())) != 0)
             environment.push_back(*e);
+    if (const long long ms = g_testLifetimeMs; ms >= 0) {
+        testLifetime = testSetting + QByteArray::number(ms);
+        environment.push_back(testLifetime.data());
+    }
     environment.push_back(nullptr);
     char name[] = "tavrelo";
     char argument[sizeof kArgument];
@@ -562,6 +581,7 @@ void withdrawHandedOver()
     prctl(PR_SET_NAME, "tav-withdraw");
     signal(SIGPIPE, SIG_IGN);
     cupsSetPasswordCB2(&noPassword, nullptr);
+    takeTestLifetimeSetting();
     QByteArray list;
     char buffer[4096];
     for (;;) {
@@ -618,6 +638,8 @@ void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id) noex
         // Out of memory: the job stays held at the service.
     }
 }
+
+void setWithdrawalLifetimeForTesting(int ms) { g_testLifetimeMs = ms < 0 ? -1 : ms; }
 
 int jobsToWithdraw() noexcept
 {

@@ -28,10 +28,10 @@ QByteArray newJobUuid();
 // identity `uuid`, and gave up: cancelled as soon as the service shows a
 // job of that job-uuid, and looked for for as long as the service may still
 // make it from the request it was sent: until found, or 15 minutes after
-// the give-up (tests: TAVRELO_WITHDRAWAL_TEST_MS in the environment, in
-// milliseconds, shortens that). `id`: the job's number when the service
-// told it, else 0; the job of that number is asked first, and cancelled
-// only when it shows the identity (else the identity is looked for).
+// the give-up (a test may shorten that: printtesting.h). `id`: the job's
+// number when the service told it, else 0; the job of that number is asked
+// first, and cancelled only when it shows the identity (else the identity
+// is looked for).
 // Nothing is withdrawn without an identity. The service is the one this
 // thread's print library talks to (its server, port, user and encryption
 // as they are now). Any thread.

@@ -31,8 +31,10 @@ const QString kQueue = QStringLiteral("desk");
 // The program's title for a print, the same for every print of a window.
 const QString kTitle = QStringLiteral("Tavrelo - Sampling");
 // Set in the environment of this test run again as a program of its own:
-// "socket queue uuid..." (see actAsProgram).
+// "socket queue uuid... lifetime" (see actAsProgram).
 const char kProgramVar[] = "TAVRELO_TEST_WITHDRAWING";
+// The program's test setting for how long a job is looked for, as it hands
+// it to the process after it when a test set it.
 const char kLifetimeVar[] = "TAVRELO_WITHDRAWAL_TEST_MS";
 // Where a print library that read only its environment would look.
 const QByteArray kNoService = "/dev/null/no-print-service";
@@ -310,8 +312,12 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kProgramVar),
                service_.socket() + QLatin1Char(' ') + kQueue + QLatin1Char(' ') + QString::fromLatin1(own)
-                   + QLatin1Char(' ') + QString::fromLatin1(neverMade) + QLatin1Char(' ') + QString::number(users));
-    env.insert(QString::fromLatin1(kLifetimeVar), QString::number(lifetimeMs));
+                   + QLatin1Char(' ') + QString::fromLatin1(neverMade) + QLatin1Char(' ') + QString::number(users)
+                   + QLatin1Char(' ') + QString::number(lifetimeMs));
+    // The setting only as the test sets it through its hook: one the program
+    // inherits is read neither by it nor by the process after it (here it
+    // would end the looking at once).
+    env.insert(QString::fromLatin1(kLifetimeVar), QStringLiteral("0"));
     env.insert(QStringLiteral("CUPS_SERVER"), QString::fromLatin1(kNoService));
     program.setProcessEnvironment(env);
     // The service does not answer while the program runs: everything is
@@ -364,7 +370,8 @@ void TestPrintWithdrawal::actAsProgram()
     if (!asProgram())
         QSKIP("run by goesOnAfterTheProgramEnds");
     const QList<QByteArray> args = qgetenv(kProgramVar).split(' ');
-    QCOMPARE(args.size(), 5);
+    QCOMPARE(args.size(), 6);
+    printservice::setWithdrawalLifetimeForTesting(args[5].toInt());
     // The program talks to the service it was told of; its environment
     // names none.
     cupsSetServer(args[0].constData());
