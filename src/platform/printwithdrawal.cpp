@@ -196,7 +196,8 @@ Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& us
     return shown;
 }
 
-struct Job {
+// A job as the service lists it.
+struct ServiceJob {
     int id = 0;
     QByteArray uuid;
     int state = 0;
@@ -204,7 +205,7 @@ struct Job {
 
 // The service's jobs not done yet, on every queue (the user may have moved
 // one), with their identities; false when it did not answer.
-bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, std::vector<Job>& jobs)
+bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, std::vector<ServiceJob>& jobs)
 {
     static const char* const wanted[] = {"job-id", "job-uuid", "job-state", "job-printer-uri"};
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
@@ -217,11 +218,11 @@ bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, st
     ipp_t* response = cupsDoRequest(http, request, "/");
     if (!response)
         return false;
-    Job job;
+    ServiceJob job;
     const auto keep = [&] {
         if (job.id > 0 && !job.uuid.isEmpty())
             jobs.push_back(job);
-        job = Job();
+        job = ServiceJob();
     };
     // Each job's attributes form a group of their own.
     for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
@@ -289,12 +290,12 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
     }
     if (left.empty())
         return;
-    std::vector<Job> jobs;
+    std::vector<ServiceJob> jobs;
     if (!unfinishedJobs(http, service.user, &patience, jobs))
         return;
     for (const Item* i : left) {
         bool found = false, withdrawn = true;
-        for (const Job& j : jobs) {
+        for (const ServiceJob& j : jobs) {
             if (!sameIdentity(j.uuid, i->uuid))
                 continue;
             found = true;
