@@ -107,7 +107,7 @@ struct Description {
     QString sidesDefault;
     QList<Property> properties; // the driver's own options
     OptionList saved;           // the user's saved options for the queue
-    bool twoSided() const;
+    bool twoSided() const;      // one of its sides is two-sided
     const Media* mediaNamed(const QByteArray& name) const;
     // The default paper; A4 with a default border when the queue names none.
     Media defaultPaper() const;

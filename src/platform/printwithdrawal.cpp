@@ -620,10 +620,8 @@ bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept
 
 QByteArray newJobUuid() { return "urn:uuid:" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces); }
 
-void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id) noexcept
+void withdrawLater(const QByteArray& uuid, int id) noexcept
 {
-    // The job is looked for on every queue: the queue asked is not needed.
-    Q_UNUSED(queue);
     // Without its identity no job can be shown to be the print's.
     if (uuid.isEmpty())
         return;

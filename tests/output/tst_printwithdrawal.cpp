@@ -31,7 +31,7 @@ const QString kQueue = QStringLiteral("desk");
 // The program's title for a print, the same for every print of a window.
 const QString kTitle = QStringLiteral("Tavrelo - Sampling");
 // Set in the environment of this test run again as a program of its own:
-// "socket queue uuid... lifetime" (see actAsProgram).
+// "socket uuid uuid number lifetime" (see actAsProgram).
 const char kProgramVar[] = "TAVRELO_TEST_WITHDRAWING";
 // The program's test setting for how long a job is looked for, as it hands
 // it to the process after it when a test set it.
@@ -229,8 +229,7 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
     for (int i = 0; i < prints; ++i)
         threads.emplace_back([&, i] {
             cupsSetServer(socket.constData());
-            printservice::withdrawLater(kQueue.toUtf8(), own[i],
-                                        number == Own ? ownIds[i] : number == Anothers ? before : 0);
+            printservice::withdrawLater(own[i], number == Own ? ownIds[i] : number == Anothers ? before : 0);
         });
     for (std::thread& t : threads)
         t.join();
@@ -284,7 +283,7 @@ void TestPrintWithdrawal::leavesAJobOnceLetGo()
     const QByteArray socket = proxy.socket().toLocal8Bit();
     std::thread([&] {
         cupsSetServer(socket.constData());
-        printservice::withdrawLater(kQueue.toUtf8(), own, id);
+        printservice::withdrawLater(own, id);
     }).join();
     QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), already, 3000);
     qInfo("%d Get-Job-Attributes, %d Cancel-Job", proxy.seen(IPP_OP_GET_JOB_ATTRIBUTES),
@@ -311,7 +310,7 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kProgramVar),
-               service_.socket() + QLatin1Char(' ') + kQueue + QLatin1Char(' ') + QString::fromLatin1(own)
+               service_.socket() + QLatin1Char(' ') + QString::fromLatin1(own)
                    + QLatin1Char(' ') + QString::fromLatin1(neverMade) + QLatin1Char(' ') + QString::number(users)
                    + QLatin1Char(' ') + QString::number(lifetimeMs));
     // The setting only as the test sets it through its hook: one the program
@@ -370,14 +369,14 @@ void TestPrintWithdrawal::actAsProgram()
     if (!asProgram())
         QSKIP("run by goesOnAfterTheProgramEnds");
     const QList<QByteArray> args = qgetenv(kProgramVar).split(' ');
-    QCOMPARE(args.size(), 6);
-    printservice::setWithdrawalLifetimeForTesting(args[5].toInt());
+    QCOMPARE(args.size(), 5);
+    printservice::setWithdrawalLifetimeForTesting(args[4].toInt());
     // The program talks to the service it was told of; its environment
     // names none.
     cupsSetServer(args[0].constData());
-    printservice::withdrawLater(args[1], args[2]);
-    printservice::withdrawLater(args[1], args[3]);
-    printservice::withdrawLater(args[1], printservice::newJobUuid(), args[4].toInt());
+    printservice::withdrawLater(args[1]);
+    printservice::withdrawLater(args[2]);
+    printservice::withdrawLater(printservice::newJobUuid(), args[3].toInt());
     QTest::qWait(300);
     QCOMPARE(printservice::jobsToWithdraw(), 3);
     printservice::handOverWithdrawals();
