@@ -10,6 +10,7 @@
 
 #include "ippproxy.h"
 #include "printservicekit.h"
+#include "printtestkit.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -73,9 +74,8 @@ private:
     int plant(const QByteArray& uuid, bool held = true) const;
     QSet<int> pending() const;
     // The job's identity and state as the service answers for it.
-    QByteArray uuidOf(int id) const { return attributeOf(id, "job-uuid"); }
-    int stateOf(int id) const { return attributeOf(id, "job-state").toInt(); }
-    QByteArray attributeOf(int id, const char* name) const;
+    QByteArray uuidOf(int id) const { return test::jobAttribute(service_.socket(), id, "job-uuid"); }
+    int stateOf(int id) const { return test::jobAttribute(service_.socket(), id, "job-state").toInt(); }
     // The process the child program left behind: a child of this one once
     // the program ended, since this one takes in its orphans.
     pid_t detachedProcess() const;
@@ -136,29 +136,6 @@ QSet<int> TestPrintWithdrawal::pending() const
     for (auto m = line.globalMatch(out); m.hasNext();)
         ids << m.next().captured(1).toInt();
     return ids;
-}
-
-QByteArray TestPrintWithdrawal::attributeOf(int id, const char* name) const
-{
-    http_t* http = httpConnect2(service_.socket().toLocal8Bit().constData(), ippPort(), nullptr, AF_UNSPEC,
-                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
-    if (!http)
-        return {};
-    httpSetTimeout(http, 10.0, nullptr, nullptr);
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
-                 QByteArray("ipp://localhost/jobs/" + QByteArray::number(id)).constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    QByteArray value;
-    if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO))
-        value = ippGetValueTag(a) == IPP_TAG_ENUM || ippGetValueTag(a) == IPP_TAG_INTEGER
-                    ? QByteArray::number(ippGetInteger(a, 0))
-                    : QByteArray(ippGetString(a, 0, nullptr));
-    ippDelete(response);
-    httpClose(http);
-    return value;
 }
 
 pid_t TestPrintWithdrawal::detachedProcess() const
