@@ -2,7 +2,8 @@
 // What the tests that print through the test's own print service share: the
 // table they print, the page that shows it, short limits, a watch on the
 // event loop, the service's jobs as it reports them, the proxy put in front
-// of the service, and a modal box answered from inside its loop.
+// of the service, a dialog's controls by name, and a modal box answered
+// from inside its loop.
 
 #include "common/tabelaimp.h"
 #include "output/printjob.h"
@@ -149,6 +150,16 @@ inline int serviceJobs(const QString& socket, bool held)
 }
 inline int heldJobs(const QString& socket) { return serviceJobs(socket, true); }
 inline int allJobs(const QString& socket) { return serviceJobs(socket, false); }
+
+// The dialog's control of that object name; the test ends when it has none.
+template <class T>
+T* part(QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("the dialog has no %s", name);
+    return w;
+}
 
 // Answers a modal box named `name` from inside its loop: `act` sees it and
 // answers it. Any other modal box, or this one still open once answered or

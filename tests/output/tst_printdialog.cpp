@@ -50,6 +50,7 @@
 
 using namespace tav;
 using tav::test::ModalAnswer;
+using tav::test::part;
 using printservice::Description;
 using printservice::Media;
 using printservice::Property;
@@ -214,15 +215,6 @@ void answerAll(FakeSource& s)
     s.surveyAnswer = twoPrinters();
     s.descriptions.insert(QStringLiteral("office"), officeDescription());
     s.descriptions.insert(QStringLiteral("lab"), labDescription());
-}
-
-template <class T>
-T* part(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("the dialog has no %s", name);
-    return w;
 }
 
 void choose(QComboBox* box, const QVariant& data)

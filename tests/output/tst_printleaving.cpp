@@ -101,6 +101,18 @@ ServiceJob newestJob(const QString& socket)
     return newest;
 }
 
+// The page print of a picture, shown; false when the picture was not saved.
+bool pagePrintOfAPictureShown()
+{
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    if (!img.save(tempPictureFile(), "BMP"))
+        return false;
+    canvas()->resize(300, 200);
+    fprintpp().show();
+    return true;
+}
+
 // A program that prints a table and is left while the service, stopped as
 // the job goes out, does not answer: by File > Exit ("exit") or the start
 // window's close box ("close"). It says "leaving" just before.
@@ -243,12 +255,8 @@ void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
 {
     ShortLimits limits(1500, 1000);
     OfficeFixture f(false);
-    QImage img(300, 200, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QVERIFY(img.save(tempPictureFile(), "BMP"));
-    canvas()->resize(300, 200);
+    QVERIFY(pagePrintOfAPictureShown());
     FprintPP& pp = fprintpp();
-    pp.show();
     printservice::setStageHookForTesting([&](printservice::Stage s) {
         if (s == printservice::Stage::BeforeJob)
             service_.freeze();
@@ -380,12 +388,8 @@ void TestPrintLeaving::aPrintClosedAsItIsHandedOver()
     QVERIFY2(behind.started(), qPrintable(behind.why()));
     test::IppProxy& proxy = behind.proxy();
     OfficeFixture f(false);
-    QImage img(300, 200, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QVERIFY(img.save(tempPictureFile(), "BMP"));
-    canvas()->resize(300, 200);
+    QVERIFY(pagePrintOfAPictureShown());
     FprintPP& pp = fprintpp();
-    pp.show();
     const int jobsBefore = allJobs(service_.socket());
     const int withdrawalsBefore = printservice::jobsToWithdraw();
 

@@ -26,6 +26,7 @@
 
 using namespace tav;
 using tav::test::ModalAnswer;
+using tav::test::part;
 using printservice::Description;
 using printservice::Property;
 using printservice::Survey;
@@ -104,15 +105,6 @@ Description madeUp(int options, int groups)
         d.properties.append(p);
     }
     return d;
-}
-
-template <class T>
-T* part(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("the dialog has no %s", name);
-    return w;
 }
 
 // The pages of Properties, each with its title: one per group, or the one
