@@ -24,17 +24,16 @@ namespace tav::printservice {
 // A new identity for one print's job, "urn:uuid:...", sent as its job-uuid.
 QByteArray newJobUuid();
 
-// A job this program asked a queue for, with identity `uuid`, and gave up
-// (it is looked for on every queue: the user may have moved it): cancelled as soon as the service shows a
-// job of that job-uuid, and looked for for as long as the service may still
-// make it from the request it was sent: until found, or 15 minutes after
-// the give-up (a test may shorten that: printtesting.h). `id`: the job's
-// number when the service told it, else 0; the job of that number is asked
-// first, and cancelled only when it shows the identity (else the identity
-// is looked for).
-// Nothing is withdrawn without an identity. The service is the one this
-// thread's print library talks to (its server, port, user and encryption
-// as they are now). Any thread.
+// A job this program asked a queue for, with identity `uuid`, and gave up (it
+// is looked for on every queue: the user may have moved it): cancelled as soon
+// as the service shows a job of that job-uuid, and looked for for as long as
+// the service may still make it from the request it was sent: until found, or
+// 15 minutes after the give-up (a test may shorten that: printtesting.h). `id`:
+// the job's number when the service told it, else 0; the job of that number is
+// asked first, and cancelled only when it shows the identity (else the identity
+// is looked for). Nothing is withdrawn without an identity. The service is the
+// one this thread's print library talks to (its server, port, user and
+// encryption as they are now). Any thread.
 void withdrawLater(const QByteArray& uuid, int id = 0) noexcept;
 
 // At once, over `http` (bounded by its owner): job `id` cancelled if the
