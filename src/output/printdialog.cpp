@@ -464,12 +464,10 @@ void PrintDialog::described(int serial, const Description& d)
     paper_->setCurrentIndex(media >= 0 ? media : fallback);
     paper_->setEnabled(paper_->count() > 0);
 
-    const bool twoSided = std::any_of(d.sides.begin(), d.sides.end(),
-                                      [](const QString& s) { return s.startsWith(QLatin1String("two-sided")); });
     const QByteArray savedSides = optionValue(d.saved, "sides");
     const int sides = sides_->findData(savedSides.isEmpty() ? d.sidesDefault : QString::fromLatin1(savedSides));
     sides_->setCurrentIndex(sides >= 0 ? sides : 0);
-    sides_->setEnabled(twoSided);
+    sides_->setEnabled(d.twoSided());
 
     const QByteArray mode = optionValue(d.saved, "print-color-mode");
     bool colour = d.colour;

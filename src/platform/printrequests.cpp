@@ -1,5 +1,6 @@
 #include "platform/printrequests.h"
 
+#include "platform/printtesting.h"
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
 
@@ -631,10 +632,10 @@ bool release(http_t* http, int id, const QByteArray& holdUntil)
 // Withdraws the job made for a print that failed, once the service shows
 // it to be the print's own and not begun; where that is not known now,
 // later.
-void withdrawNow(http_t* http, const QByteArray& queue, const QByteArray& uuid, int id)
+void withdrawNow(http_t* http, const QByteArray& uuid, int id)
 {
     if (!withdrawOwnJob(http, uuid, id))
-        withdrawLater(queue, uuid, id);
+        withdrawLater(uuid, id);
 }
 
 class CupsOptions {
@@ -763,7 +764,7 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
                 got->error = lastError("The print service did not take the job");
                 // The request may still be read once the service goes on.
                 if (call.givenUp())
-                    withdrawLater(name, uuid, 0);
+                    withdrawLater(uuid);
                 return;
             }
             reach(Stage::JobMade);
@@ -784,13 +785,13 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
             // answers holds.
             if (!sent || finished > IPP_STATUS_OK_CONFLICTING || !call.commit()) {
                 got->error = lastError("The print service did not take the job");
-                withdrawNow(http, name, uuid, id);
+                withdrawNow(http, uuid, id);
                 return;
             }
             if (!release(http, id, holdUntil)) {
                 got->error = lastError("The print service did not take the job");
                 // Still held, or let go but not begun: not printed.
-                withdrawNow(http, name, uuid, id);
+                withdrawNow(http, uuid, id);
                 return;
             }
             reach(Stage::Released);

@@ -107,7 +107,7 @@ struct Description {
     QString sidesDefault;
     QList<Property> properties; // the driver's own options
     OptionList saved;           // the user's saved options for the queue
-    bool twoSided() const;
+    bool twoSided() const;      // one of its sides is two-sided
     const Media* mediaNamed(const QByteArray& name) const;
     // The default paper; A4 with a default border when the queue names none.
     Media defaultPaper() const;
@@ -169,10 +169,5 @@ struct JobAnswer {
 // and the answer is `abandoned`.
 JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray& pdf, const JobOptions& options,
                     const QObject* owner = nullptr);
-
-// Tests: the stages of a job's hand-over, each reported on the thread that
-// talks to the service as it is reached.
-enum class Stage { BeforeJob, JobMade, BeforeRelease, Released };
-void setStageHookForTesting(std::function<void(Stage)> hook);
 
 } // namespace tav::printservice

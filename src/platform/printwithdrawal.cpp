@@ -1,5 +1,6 @@
 #include "platform/printwithdrawal.h"
 
+#include "platform/printtesting.h"
 #include "platform/printworker.h"
 
 #include <QList>
@@ -47,7 +48,12 @@ constexpr auto kStopWithin = milliseconds(1000);
 // The first argument of the process that goes on after the program.
 const char kArgument[] = "--withdraw-print-jobs";
 const char kListHeader[] = "tavrelo-withdrawals 1";
-const char kTestLifetime[] = "TAVRELO_WITHDRAWAL_TEST_MS";
+// A test's setting, in milliseconds, for how long a job is looked for:
+// handed to the process that goes on after the program in its environment
+// when, and only when, a test set it (setWithdrawalLifetimeForTesting); read
+// there alone. The program never reads it from its own environment.
+const char kTestLifetimeSetting[] = "TAVRELO_WITHDRAWAL_TEST_MS";
+std::atomic<long long> g_testLifetimeMs{-1}; // -1: no test set it
 
 // Where a job was asked for, as the asking thread's print library had it.
 struct Service {
@@ -69,12 +75,18 @@ struct Item {
 
 Clock::duration lifetime()
 {
-    Clock::duration d = kLookFor;
+    const long long ms = g_testLifetimeMs;
+    return ms < 0 ? Clock::duration(kLookFor) : std::min<Clock::duration>(kLookFor, milliseconds(ms));
+}
+
+// In the process that goes on after the program: the test setting handed
+// to it, if any.
+void takeTestLifetimeSetting()
+{
     bool ok = false;
-    const long long ms = qEnvironmentVariable(kTestLifetime).toLongLong(&ok);
+    const long long ms = qEnvironmentVariable(kTestLifetimeSetting).toLongLong(&ok);
     if (ok && ms >= 0)
-        d = std::min<Clock::duration>(d, milliseconds(ms));
-    return d;
+        g_testLifetimeMs = ms;
 }
 
 Clock::duration interval(const std::vector<Item>& items, Clock::time_point now)
@@ -184,7 +196,8 @@ Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& us
     return shown;
 }
 
-struct Job {
+// A job as the service lists it.
+struct ServiceJob {
     int id = 0;
     QByteArray uuid;
     int state = 0;
@@ -192,7 +205,7 @@ struct Job {
 
 // The service's jobs not done yet, on every queue (the user may have moved
 // one), with their identities; false when it did not answer.
-bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, std::vector<Job>& jobs)
+bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, std::vector<ServiceJob>& jobs)
 {
     static const char* const wanted[] = {"job-id", "job-uuid", "job-state", "job-printer-uri"};
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
@@ -205,11 +218,11 @@ bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, st
     ipp_t* response = cupsDoRequest(http, request, "/");
     if (!response)
         return false;
-    Job job;
+    ServiceJob job;
     const auto keep = [&] {
         if (job.id > 0 && !job.uuid.isEmpty())
             jobs.push_back(job);
-        job = Job();
+        job = ServiceJob();
     };
     // Each job's attributes form a group of their own.
     for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
@@ -277,12 +290,12 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
     }
     if (left.empty())
         return;
-    std::vector<Job> jobs;
+    std::vector<ServiceJob> jobs;
     if (!unfinishedJobs(http, service.user, &patience, jobs))
         return;
     for (const Item* i : left) {
         bool found = false, withdrawn = true;
-        for (const Job& j : jobs) {
+        for (const ServiceJob& j : jobs) {
             if (!sameIdentity(j.uuid, i->uuid))
                 continue;
             found = true;
@@ -425,10 +438,18 @@ void handOver(const std::vector<Item>& items)
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     // No window system: it needs none, and must not hold the desktop's.
+    // The test setting only as a test set it, never as inherited.
+    const QByteArray testSetting = QByteArray(kTestLifetimeSetting) + '=';
+    QByteArray testLifetime;
     std::vector<char*> environment;
     for (char** e = environ; e && *e; ++e)
-        if (strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+        if (strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0
+            && strncmp(*e, testSetting.constData(), size_t(testSetting.size())) != 0)
             environment.push_back(*e);
+    if (const long long ms = g_testLifetimeMs; ms >= 0) {
+        testLifetime = testSetting + QByteArray::number(ms);
+        environment.push_back(testLifetime.data());
+    }
     environment.push_back(nullptr);
     char name[] = "tavrelo";
     char argument[sizeof kArgument];
@@ -561,6 +582,7 @@ void withdrawHandedOver()
     prctl(PR_SET_NAME, "tav-withdraw");
     signal(SIGPIPE, SIG_IGN);
     cupsSetPasswordCB2(&noPassword, nullptr);
+    takeTestLifetimeSetting();
     QByteArray list;
     char buffer[4096];
     for (;;) {
@@ -598,10 +620,8 @@ bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept
 
 QByteArray newJobUuid() { return "urn:uuid:" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces); }
 
-void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id) noexcept
+void withdrawLater(const QByteArray& uuid, int id) noexcept
 {
-    // The job is looked for on every queue: the queue asked is not needed.
-    Q_UNUSED(queue);
     // Without its identity no job can be shown to be the print's.
     if (uuid.isEmpty())
         return;
@@ -617,6 +637,8 @@ void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id) noex
         // Out of memory: the job stays held at the service.
     }
 }
+
+void setWithdrawalLifetimeForTesting(int ms) { g_testLifetimeMs = ms < 0 ? -1 : ms; }
 
 int jobsToWithdraw() noexcept
 {

@@ -24,28 +24,23 @@ namespace tav::printservice {
 // A new identity for one print's job, "urn:uuid:...", sent as its job-uuid.
 QByteArray newJobUuid();
 
-// A job this program asked `queue` (a queue's name, no instance) for, with
-// identity `uuid`, and gave up: cancelled as soon as the service shows a
-// job of that job-uuid, and looked for for as long as the service may still
-// make it from the request it was sent: until found, or 15 minutes after
-// the give-up (tests: TAVRELO_WITHDRAWAL_TEST_MS in the environment, in
-// milliseconds, shortens that). `id`: the job's number when the service
-// told it, else 0; the job of that number is asked first, and cancelled
-// only when it shows the identity (else the identity is looked for).
-// Nothing is withdrawn without an identity. The service is the one this
-// thread's print library talks to (its server, port, user and encryption
-// as they are now). Any thread.
-void withdrawLater(const QByteArray& queue, const QByteArray& uuid, int id = 0) noexcept;
+// A job this program asked a queue for, with identity `uuid`, and gave up (it
+// is looked for on every queue: the user may have moved it): cancelled as soon
+// as the service shows a job of that job-uuid, and looked for for as long as
+// the service may still make it from the request it was sent: until found, or
+// 15 minutes after the give-up (a test may shorten that: printtesting.h). `id`:
+// the job's number when the service told it, else 0; the job of that number is
+// asked first, and cancelled only when it shows the identity (else the identity
+// is looked for). Nothing is withdrawn without an identity. The service is the
+// one this thread's print library talks to (its server, port, user and
+// encryption as they are now). Any thread.
+void withdrawLater(const QByteArray& uuid, int id = 0) noexcept;
 
 // At once, over `http` (bounded by its owner): job `id` cancelled if the
 // service shows it to be of identity `uuid` and not begun. True when
 // nothing of it is left to withdraw (cancelled, let go or done); false
 // when that is not known (no answer, refused, or the number another's).
 bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept;
-
-// The jobs given up not withdrawn yet (neither cancelled nor known gone)
-// and not handed over.
-int jobsToWithdraw() noexcept;
 
 // The program ends: the looking stops within about a second, and what is
 // still to withdraw goes on in a detached process of its own (its own

@@ -3,6 +3,7 @@
 #include "common/program.h"
 #include "common/yields.h"
 #include "platform/busy.h"
+#include "platform/printtesting.h"
 #include "platform/printwithdrawal.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ http_t* connectTo(const Endpoint& e, int* cancel, Outcome* why)
 
 // One call on a thread of its own. The window waits for it to be done or
 // gives it up; whichever comes first holds.
-class Job : public Call {
+class BoundedCall : public Call {
 public:
     enum State { Running, Committed, Done, GivenUp };
     std::mutex m;
@@ -149,11 +150,11 @@ public:
     }
     static int keepWaiting(http_t*, void* data)
     {
-        auto* j = static_cast<Job*>(data);
-        if (j->stop || g_shutdown)
+        auto* call = static_cast<BoundedCall*>(data);
+        if (call->stop || g_shutdown)
             return 0;
-        if (Clock::now() >= j->deadline) {
-            j->giveUp();
+        if (Clock::now() >= call->deadline) {
+            call->giveUp();
             return 0;
         }
         return 1;
@@ -161,7 +162,7 @@ public:
     // Nobody is there to type a password: the service is told no at once.
     static const char* declinePassword(const char*, http_t*, const char*, const char*, void* data)
     {
-        static_cast<Job*>(data)->passwordAsked = true;
+        static_cast<BoundedCall*>(data)->passwordAsked = true;
         return nullptr;
     }
     // The call ended on a failure after the service asked for a password
@@ -170,26 +171,30 @@ public:
     std::atomic<bool> password{false}; // ended so
 };
 
+// The program ends: every call gives up, and the threads are waited for a
+// moment (threads left then end with the process).
+void shutdownWorker();
+
 // Every thread that talks to the service. They end with the program: each
 // is told to stop and waited for a moment.
 class Threads {
 public:
-    bool start(const std::shared_ptr<Job>& job, std::function<void(Job&)> fn)
+    bool start(const std::shared_ptr<BoundedCall>& call, std::function<void(BoundedCall&)> fn)
     {
         std::lock_guard<std::mutex> l(m_);
         if (g_shutdown)
             return false;
         reap();
         try {
-            threads_.emplace_back(std::thread([job, fn = std::move(fn)] {
+            threads_.emplace_back(std::thread([call, fn = std::move(fn)] {
                                       // libcups keeps its password callback
                                       // per thread; its own would ask on
                                       // the terminal.
-                                      cupsSetPasswordCB2(&Job::declinePassword, job.get());
-                                      fn(*job);
-                                      job->ended = true;
+                                      cupsSetPasswordCB2(&BoundedCall::declinePassword, call.get());
+                                      fn(*call);
+                                      call->ended = true;
                                   }),
-                                  job);
+                                  call);
         } catch (const std::system_error&) {
             return false;
         }
@@ -198,7 +203,7 @@ public:
 
     void shutdown()
     {
-        std::list<std::pair<std::thread, std::shared_ptr<Job>>> threads;
+        std::list<std::pair<std::thread, std::shared_ptr<BoundedCall>>> threads;
         {
             std::lock_guard<std::mutex> l(m_);
             g_shutdown = true;
@@ -211,10 +216,10 @@ public:
         // timeout callback); one stuck in a name lookup is left to end with
         // the process.
         const auto until = Clock::now() + std::chrono::milliseconds(500);
-        for (auto& [t, job] : threads) {
-            while (!job->ended && Clock::now() < until)
+        for (auto& [t, call] : threads) {
+            while (!call->ended && Clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (job->ended)
+            if (call->ended)
                 t.join();
             else
                 t.detach();
@@ -247,38 +252,38 @@ private:
         }
     }
     std::mutex m_;
-    std::list<std::pair<std::thread, std::shared_ptr<Job>>> threads_;
+    std::list<std::pair<std::thread, std::shared_ptr<BoundedCall>>> threads_;
 };
 
 // Connects, runs `fn` with the connection and reports the end. A service
 // out of reach ends the call at once, unanswered.
-std::shared_ptr<Job> startJob(const std::function<void(Call&)>& fn, bool* started)
+std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, bool* started)
 {
-    auto job = std::make_shared<Job>();
-    job->deadline = Clock::now() + std::chrono::milliseconds(g_answerMs.load());
+    auto call = std::make_shared<BoundedCall>();
+    call->deadline = Clock::now() + std::chrono::milliseconds(g_answerMs.load());
     const Endpoint endpoint = Endpoint::current();
-    *started = Threads::instance().start(job, [fn, endpoint](Job& j) {
+    *started = Threads::instance().start(call, [fn, endpoint](BoundedCall& c) {
         // libcups keeps its service per thread: what this call leaves for
         // later (a withdrawal) names the service the window's thread uses.
         cupsSetServer(endpoint.host.constData());
         ippSetPort(endpoint.port);
         cupsSetEncryption(endpoint.encryption);
         Outcome why = Outcome::NoAnswer;
-        j.connection = connectTo(endpoint, &j.cancel, &why);
-        if (j.connection) {
-            j.reached = true;
-            httpSetTimeout(j.connection, 0.1, &Job::keepWaiting, &j);
+        c.connection = connectTo(endpoint, &c.cancel, &why);
+        if (c.connection) {
+            c.reached = true;
+            httpSetTimeout(c.connection, 0.1, &BoundedCall::keepWaiting, &c);
             cupsSetUser(endpoint.user.constData());
-            fn(j);
-            j.password = j.endedOnPassword();
-            httpClose(j.connection);
-            j.connection = nullptr;
+            fn(c);
+            c.password = c.endedOnPassword();
+            httpClose(c.connection);
+            c.connection = nullptr;
         } else {
-            j.unreached = why;
+            c.unreached = why;
         }
-        j.finish();
+        c.finish();
     });
-    return job;
+    return call;
 }
 
 // The remembered failure ---------------------------------------------------
@@ -311,11 +316,11 @@ void probe(const Endpoint& endpoint)
         }
         bool answered = false;
         const Clock::time_point asked = Clock::now();
-        auto job = std::make_shared<Job>();
-        job->deadline = Clock::now() + std::chrono::seconds(2);
+        auto call = std::make_shared<BoundedCall>();
+        call->deadline = Clock::now() + std::chrono::seconds(2);
         Outcome why = Outcome::NoAnswer;
         if (http_t* http = connectTo(endpoint, &g_shutdownFlag, &why)) {
-            httpSetTimeout(http, 0.1, &Job::keepWaiting, job.get());
+            httpSetTimeout(http, 0.1, &BoundedCall::keepWaiting, call.get());
             ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                          endpoint.user.constData());
@@ -348,8 +353,8 @@ void noteNoAnswerAt(const Endpoint& endpoint, Outcome why)
     d.until = d.noted + std::chrono::milliseconds(g_rememberedMs.load());
     if (d.probing || g_shutdown)
         return;
-    auto job = std::make_shared<Job>();
-    d.probing = Threads::instance().start(job, [endpoint](Job&) { probe(endpoint); });
+    auto call = std::make_shared<BoundedCall>();
+    d.probing = Threads::instance().start(call, [endpoint](BoundedCall&) { probe(endpoint); });
 }
 
 bool ownerGone(const QPointer<QObject>& owner, bool tracked, bool wasShown)
@@ -421,7 +426,7 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
     const auto* ownerWidget = qobject_cast<const QWidget*>(owner);
     const bool wasShown = ownerWidget && ownerWidget->window()->isVisible();
     bool started = false;
-    const std::shared_ptr<Job> job = startJob(fn, &started);
+    const std::shared_ptr<BoundedCall> call = startCall(fn, &started);
     if (!started)
         return Outcome::Abandoned;
     g_waiting = true;
@@ -430,15 +435,15 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
     // The window went while its call was let go: the call goes on to its end.
     bool ownerWent = false;
     {
-        std::unique_lock<std::mutex> l(job->m);
+        std::unique_lock<std::mutex> l(call->m);
         for (;;) {
             // An answer that comes at once costs no yield.
-            if (job->cv.wait_for(l, std::chrono::milliseconds(10), [&] { return job->state == Job::Done; }))
+            if (call->cv.wait_for(l, std::chrono::milliseconds(10), [&] { return call->state == BoundedCall::Done; }))
                 break;
-            const bool committed = job->state == Job::Committed;
+            const bool committed = call->state == BoundedCall::Committed;
             // A call let go ends by its connection's own limit; this is
             // only the backstop.
-            if (Clock::now() >= job->deadline + (committed ? std::chrono::seconds(1) : Clock::duration{})) {
+            if (Clock::now() >= call->deadline + (committed ? std::chrono::seconds(1) : Clock::duration{})) {
                 outcome = Outcome::NoAnswer;
             } else if (g_shutdown || programEnded()) {
                 outcome = Outcome::Abandoned;
@@ -449,8 +454,8 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
                     outcome = Outcome::Abandoned;
             }
             if (outcome != Outcome::Done) {
-                job->state = Job::GivenUp;
-                job->giveUp();
+                call->state = BoundedCall::GivenUp;
+                call->giveUp();
                 break;
             }
             l.unlock();
@@ -462,14 +467,14 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
     g_waiting = false;
     // The call's own timeout may end it a moment before the loop sees the
     // limit: that too is an unanswered call.
-    if (outcome == Outcome::Done && job->stop && !g_shutdown)
+    if (outcome == Outcome::Done && call->stop && !g_shutdown)
         outcome = Outcome::NoAnswer;
     // Unreached, or given up for want of an answer: remembered, as what it was.
-    if (outcome == Outcome::Done && !job->reached)
-        outcome = job->unreached;
+    if (outcome == Outcome::Done && !call->reached)
+        outcome = call->unreached;
     if (outcome == Outcome::NoAnswer || outcome == Outcome::NotRunning || outcome == Outcome::Refused)
         noteNoAnswerAt(Endpoint::current(), outcome);
-    if (outcome == Outcome::Done && job->password)
+    if (outcome == Outcome::Done && call->password)
         outcome = Outcome::Password;
     // Its window is gone: the call ends silently, whatever it came to.
     if (ownerWent)
@@ -510,15 +515,15 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
     }
     const Endpoint endpoint = Endpoint::current();
     bool started = false;
-    const std::shared_ptr<Job> job = startJob(
+    const std::shared_ptr<BoundedCall> call = startCall(
         [fn, post, endpoint](Call& c) {
             fn(c);
             // Ended by its own timeout: unanswered, and remembered as such.
-            const Job& j = static_cast<Job&>(c);
-            const bool unanswered = j.stop;
+            const BoundedCall& bounded = static_cast<BoundedCall&>(c);
+            const bool unanswered = bounded.stop;
             if (unanswered && !g_shutdown)
                 noteNoAnswerAt(endpoint, Outcome::NoAnswer);
-            post(unanswered ? Outcome::NoAnswer : j.endedOnPassword() ? Outcome::Password : Outcome::Done);
+            post(unanswered ? Outcome::NoAnswer : bounded.endedOnPassword() ? Outcome::Password : Outcome::Done);
         },
         &started);
     if (!started) {
@@ -532,10 +537,10 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
     QElapsedTimer clock;
     clock.start();
     const int limit = g_answerMs.load();
-    QObject::connect(timer, &QTimer::timeout, timer, [delivery, job, timer, clock, limit, endpoint] {
+    QObject::connect(timer, &QTimer::timeout, timer, [delivery, call, timer, clock, limit, endpoint] {
         const bool over = clock.elapsed() >= limit;
-        const bool unreached = job->ended && !job->reached;
-        if (delivery->delivered || (job->ended && job->reached)) {
+        const bool unreached = call->ended && !call->reached;
+        if (delivery->delivered || (call->ended && call->reached)) {
             timer->stop();
             timer->deleteLater();
             return;
@@ -544,13 +549,15 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
             return;
         timer->stop();
         timer->deleteLater();
-        job->giveUp();
-        const Outcome why = unreached ? job->unreached.load() : Outcome::NoAnswer;
+        call->giveUp();
+        const Outcome why = unreached ? call->unreached.load() : Outcome::NoAnswer;
         noteNoAnswerAt(endpoint, why);
         delivery->deliver(why);
     });
     timer->start();
 }
+
+namespace {
 
 void shutdownWorker()
 {
@@ -560,5 +567,7 @@ void shutdownWorker()
         Threads::instance().shutdown();
     handOverWithdrawals();
 }
+
+} // namespace
 
 } // namespace tav::printservice

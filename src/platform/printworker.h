@@ -23,10 +23,6 @@ constexpr int kAnswerLimitMs = 30000;
 constexpr int kReachLimitMs = 3000;
 // How long a service that did not answer is taken not to answer.
 constexpr int kRememberedMs = 60000;
-// Tests: shorter limits; a negative value restores its constant.
-void setLimitsForTesting(int answerMs, int reachMs, int rememberedMs = -1);
-int answerLimitMs();
-int reachLimitMs();
 
 // One call on the worker: its connection (none when the service could
 // not be reached) and whether the window has given it up. No call asks
@@ -71,13 +67,5 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
 
 // A call waits for the service: a second blocking call is refused at once.
 bool waiting();
-
-// The service failed to answer just now: the next calls give up at once.
-// A background check forgets it as soon as the service answers again.
-bool knownNotToAnswer();
-
-// The program ends: every call gives up, and the threads are waited for a
-// moment (threads left then end with the process).
-void shutdownWorker();
 
 } // namespace tav::printservice

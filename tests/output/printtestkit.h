@@ -1,8 +1,9 @@
 #pragma once
 // What the tests that print through the test's own print service share: the
 // table they print, the page that shows it, short limits, a watch on the
-// event loop, the service's jobs as it reports them, and the proxy put in
-// front of the service.
+// event loop, the service's jobs as it reports them, the proxy put in front
+// of the service, a dialog's controls by name, and a modal box answered
+// from inside its loop.
 
 #include "common/tabelaimp.h"
 #include "output/printjob.h"
@@ -10,17 +11,21 @@
 #include "outputkit.h"
 #include "ippproxy.h"
 #include "platform/controls.h"
-#include "platform/printworker.h"
+#include "platform/printtesting.h"
 #include "printservicekit.h"
 #include "shell/topics.h"
 #include "systemprintertesting.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <cups/cups.h>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace tav::test {
 
@@ -84,12 +89,55 @@ private:
     qint64 longest_ = 0;
 };
 
+// A connection to the service at `socket`, its answers waited for at most
+// ten seconds; null when it takes none.
+inline http_t* connectToService(const QString& socket)
+{
+    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                3000, nullptr);
+    if (http)
+        httpSetTimeout(http, 10.0, nullptr, nullptr);
+    return http;
+}
+
+// One IPP request to the service at `socket`, as this user; its answer
+// (null when none). The request is spent either way.
+inline ipp_t* askService(const QString& socket, ipp_t* request)
+{
+    http_t* http = connectToService(socket);
+    if (!http) {
+        ippDelete(request);
+        return nullptr;
+    }
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    httpClose(http);
+    return response;
+}
+
+// Attribute `name` of job `id` as the service answers for that job: its
+// text, or a number's digits; empty when it does not say.
+inline QByteArray jobAttribute(const QString& socket, int id, const char* name)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+                 QByteArray("ipp://localhost/jobs/" + QByteArray::number(id)).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
+    ipp_t* response = askService(socket, request);
+    QByteArray value;
+    if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO))
+        value = ippGetValueTag(a) == IPP_TAG_ENUM || ippGetValueTag(a) == IPP_TAG_INTEGER
+                    ? QByteArray::number(ippGetInteger(a, 0))
+                    : QByteArray(ippGetString(a, 0, nullptr));
+    ippDelete(response);
+    return value;
+}
+
 // The service's jobs, ended or not (`held`: only those it holds back),
 // whoever made them; -1 where it does not answer.
 inline int serviceJobs(const QString& socket, bool held)
 {
-    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                                3000, nullptr);
+    http_t* http = connectToService(socket);
     if (!http)
         return -1;
     cups_job_t* jobs = nullptr;
@@ -103,6 +151,54 @@ inline int serviceJobs(const QString& socket, bool held)
 }
 inline int heldJobs(const QString& socket) { return serviceJobs(socket, true); }
 inline int allJobs(const QString& socket) { return serviceJobs(socket, false); }
+
+// The dialog's control of that object name; the test ends when it has none.
+template <class T>
+T* part(QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("the dialog has no %s", name);
+    return w;
+}
+
+// Answers a modal box named `name` from inside its loop: `act` sees it and
+// answers it. Any other modal box, or this one still open once answered or
+// after two seconds, is cancelled, so that no test waits for a person.
+class ModalAnswer : public QObject {
+public:
+    ModalAnswer(const QString& name, std::function<void(QDialog*)> act) : name_(name), act_(std::move(act))
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { poke(); });
+        timer_.start(10);
+    }
+    int answered = 0;
+
+private:
+    void poke()
+    {
+        // An answer that waits runs the loop: its own ticks come back here.
+        if (acting_)
+            return;
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (box->objectName() != name_ || ++tries_ > 200 || !act_) {
+            box->reject();
+            return;
+        }
+        ++answered;
+        const auto act = std::exchange(act_, {});
+        acting_ = true;
+        act(box);
+        acting_ = false;
+    }
+    QString name_;
+    bool acting_ = false;
+    std::function<void(QDialog*)> act_;
+    QTimer timer_;
+    int tries_ = 0;
+};
 
 // The scripted dialogs and boxes, and the program printing to the service's
 // default queue; `learnFirst`: once the service has said what it prints with.

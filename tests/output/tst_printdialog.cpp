@@ -38,6 +38,7 @@
 #include <sys/resource.h>
 #include "outputkit.h"
 #include "printservicekit.h"
+#include "printtestkit.h"
 #include "common/safefile.h"
 #include "output/printjob.h"
 
@@ -48,6 +49,8 @@
 #include <sys/stat.h>
 
 using namespace tav;
+using tav::test::ModalAnswer;
+using tav::test::part;
 using printservice::Description;
 using printservice::Media;
 using printservice::Property;
@@ -214,15 +217,6 @@ void answerAll(FakeSource& s)
     s.descriptions.insert(QStringLiteral("lab"), labDescription());
 }
 
-template <class T>
-T* part(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("the dialog has no %s", name);
-    return w;
-}
-
 void choose(QComboBox* box, const QVariant& data)
 {
     const int at = box->findData(data);
@@ -286,44 +280,6 @@ PrintChoice officeDefaults()
 
 // A file's name in the system's temporary folder, not made.
 QString tempFileName(const char* name) { return QDir::tempPath() + QLatin1Char('/') + QLatin1String(name); }
-
-// Answers a modal box named `name` from inside its loop: `act` sees it and
-// answers it. A box still open after a second is cancelled, and so is any
-// other modal box, so that no test waits for a person.
-class ModalAnswer : public QObject {
-public:
-    ModalAnswer(const QString& name, std::function<void(QDialog*)> act) : name_(name), act_(std::move(act))
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { poke(); });
-        timer_.start(10);
-    }
-    int answered = 0;
-
-private:
-    void poke()
-    {
-        // An answer that waits runs the loop: its own ticks come back here.
-        if (acting_)
-            return;
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (box->objectName() != name_ || ++tries_ > 100 || !act_) {
-            box->reject();
-            return;
-        }
-        ++answered;
-        const auto act = std::exchange(act_, {});
-        acting_ = true;
-        act(box);
-        acting_ = false;
-    }
-    QString name_;
-    bool acting_ = false;
-    std::function<void(QDialog*)> act_;
-    QTimer timer_;
-    int tries_ = 0;
-};
 
 // The key goes where the user's would: to the focused control.
 void pressKey(QDialog* d, Qt::Key key)

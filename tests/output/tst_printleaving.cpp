@@ -12,6 +12,7 @@
 #include "outputkit.h"
 #include "platform/actions.h"
 #include "platform/controls.h"
+#include "platform/printtesting.h"
 #include "platform/printrequests.h"
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
@@ -48,22 +49,6 @@ namespace {
 
 const QString kQueue = QStringLiteral("office");
 
-// One IPP request to the service at `socket`; its answer (null when none).
-ipp_t* ask(const QString& socket, ipp_t* request)
-{
-    http_t* http = httpConnect2(socket.toLocal8Bit().constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                                3000, nullptr);
-    if (!http) {
-        ippDelete(request);
-        return nullptr;
-    }
-    httpSetTimeout(http, 10.0, nullptr, nullptr);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    httpClose(http);
-    return response;
-}
-
 // A job as the service keeps it.
 struct ServiceJob {
     int id = 0;
@@ -80,7 +65,7 @@ QList<ServiceJob> jobsOf(const QString& socket)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
-    ipp_t* response = ask(socket, request);
+    ipp_t* response = test::askService(socket, request);
     QList<ServiceJob> jobs;
     ServiceJob job;
     const auto keep = [&] {
@@ -116,20 +101,16 @@ ServiceJob newestJob(const QString& socket)
     return newest;
 }
 
-// The job's own job-hold-until, as the service answers for that job.
-QByteArray holdUntilOf(const QString& socket, int id)
+// The page print of a picture, shown; false when the picture was not saved.
+bool pagePrintOfAPictureShown()
 {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
-                 QByteArray("ipp://localhost/jobs/" + QByteArray::number(id)).constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-hold-until");
-    ipp_t* response = ask(socket, request);
-    QByteArray value;
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-hold-until", IPP_TAG_ZERO))
-        if (const char* v = ippGetString(a, 0, nullptr))
-            value = v;
-    ippDelete(response);
-    return value;
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    if (!img.save(tempPictureFile(), "BMP"))
+        return false;
+    canvas()->resize(300, 200);
+    fprintpp().show();
+    return true;
 }
 
 // A program that prints a table and is left while the service, stopped as
@@ -274,12 +255,8 @@ void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
 {
     ShortLimits limits(1500, 1000);
     OfficeFixture f(false);
-    QImage img(300, 200, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QVERIFY(img.save(tempPictureFile(), "BMP"));
-    canvas()->resize(300, 200);
+    QVERIFY(pagePrintOfAPictureShown());
     FprintPP& pp = fprintpp();
-    pp.show();
     printservice::setStageHookForTesting([&](printservice::Stage s) {
         if (s == printservice::Stage::BeforeJob)
             service_.freeze();
@@ -372,7 +349,7 @@ void TestPrintLeaving::aJobIsHeldUntilWhole()
         held = heldJobs(service_.socket());
         for (const ServiceJob& j : jobsOf(service_.socket()))
             if (j.state == IPP_JSTATE_HELD)
-                holds << holdUntilOf(service_.socket(), j.id);
+                holds << test::jobAttribute(service_.socket(), j.id, "job-hold-until");
     });
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
@@ -411,12 +388,8 @@ void TestPrintLeaving::aPrintClosedAsItIsHandedOver()
     QVERIFY2(behind.started(), qPrintable(behind.why()));
     test::IppProxy& proxy = behind.proxy();
     OfficeFixture f(false);
-    QImage img(300, 200, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QVERIFY(img.save(tempPictureFile(), "BMP"));
-    canvas()->resize(300, 200);
+    QVERIFY(pagePrintOfAPictureShown());
     FprintPP& pp = fprintpp();
-    pp.show();
     const int jobsBefore = allJobs(service_.socket());
     const int withdrawalsBefore = printservice::jobsToWithdraw();
 

@@ -4,6 +4,7 @@
 
 #include "output/printdialog.h"
 #include "printservicekit.h"
+#include "printtestkit.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <memory>
 
 using namespace tav;
+using tav::test::ModalAnswer;
+using tav::test::part;
 using printservice::Description;
 using printservice::Property;
 using printservice::Survey;
@@ -102,52 +105,6 @@ Description madeUp(int options, int groups)
         d.properties.append(p);
     }
     return d;
-}
-
-// Answers a modal box named `name` from inside its loop: `act` sees it and
-// answers it. Any other modal box, or one still open after two seconds, is
-// cancelled, so that no test waits for a person.
-class ModalAnswer : public QObject {
-public:
-    ModalAnswer(const QString& name, std::function<void(QDialog*)> act) : name_(name), act_(std::move(act))
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] { poke(); });
-        timer_.start(5);
-    }
-    int answered = 0;
-
-private:
-    void poke()
-    {
-        if (acting_)
-            return;
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (box->objectName() != name_ || ++tries_ > 400 || !act_) {
-            box->reject();
-            return;
-        }
-        ++answered;
-        const auto act = std::exchange(act_, {});
-        acting_ = true;
-        act(box);
-        acting_ = false;
-    }
-    QString name_;
-    bool acting_ = false;
-    std::function<void(QDialog*)> act_;
-    QTimer timer_;
-    int tries_ = 0;
-};
-
-template <class T>
-T* part(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("the dialog has no %s", name);
-    return w;
 }
 
 // The pages of Properties, each with its title: one per group, or the one

@@ -13,6 +13,7 @@
 #include "output/services.h"
 #include "outputkit.h"
 #include "platform/controls.h"
+#include "platform/printtesting.h"
 #include "platform/printrequests.h"
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"

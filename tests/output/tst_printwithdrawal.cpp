@@ -5,10 +5,12 @@
 // its identity already let go is sent no cancel; and it goes on after the
 // program ends.
 
+#include "platform/printtesting.h"
 #include "platform/printwithdrawal.h"
 
 #include "ippproxy.h"
 #include "printservicekit.h"
+#include "printtestkit.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -30,8 +32,10 @@ const QString kQueue = QStringLiteral("desk");
 // The program's title for a print, the same for every print of a window.
 const QString kTitle = QStringLiteral("Tavrelo - Sampling");
 // Set in the environment of this test run again as a program of its own:
-// "socket queue uuid..." (see actAsProgram).
+// "socket uuid uuid number lifetime" (see actAsProgram).
 const char kProgramVar[] = "TAVRELO_TEST_WITHDRAWING";
+// The program's test setting for how long a job is looked for, as it hands
+// it to the process after it when a test set it.
 const char kLifetimeVar[] = "TAVRELO_WITHDRAWAL_TEST_MS";
 // Where a print library that read only its environment would look.
 const QByteArray kNoService = "/dev/null/no-print-service";
@@ -70,9 +74,8 @@ private:
     int plant(const QByteArray& uuid, bool held = true) const;
     QSet<int> pending() const;
     // The job's identity and state as the service answers for it.
-    QByteArray uuidOf(int id) const { return attributeOf(id, "job-uuid"); }
-    int stateOf(int id) const { return attributeOf(id, "job-state").toInt(); }
-    QByteArray attributeOf(int id, const char* name) const;
+    QByteArray uuidOf(int id) const { return test::jobAttribute(service_.socket(), id, "job-uuid"); }
+    int stateOf(int id) const { return test::jobAttribute(service_.socket(), id, "job-state").toInt(); }
     // The process the child program left behind: a child of this one once
     // the program ended, since this one takes in its orphans.
     pid_t detachedProcess() const;
@@ -133,29 +136,6 @@ QSet<int> TestPrintWithdrawal::pending() const
     for (auto m = line.globalMatch(out); m.hasNext();)
         ids << m.next().captured(1).toInt();
     return ids;
-}
-
-QByteArray TestPrintWithdrawal::attributeOf(int id, const char* name) const
-{
-    http_t* http = httpConnect2(service_.socket().toLocal8Bit().constData(), ippPort(), nullptr, AF_UNSPEC,
-                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
-    if (!http)
-        return {};
-    httpSetTimeout(http, 10.0, nullptr, nullptr);
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
-                 QByteArray("ipp://localhost/jobs/" + QByteArray::number(id)).constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    QByteArray value;
-    if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO))
-        value = ippGetValueTag(a) == IPP_TAG_ENUM || ippGetValueTag(a) == IPP_TAG_INTEGER
-                    ? QByteArray::number(ippGetInteger(a, 0))
-                    : QByteArray(ippGetString(a, 0, nullptr));
-    ippDelete(response);
-    httpClose(http);
-    return value;
 }
 
 pid_t TestPrintWithdrawal::detachedProcess() const
@@ -226,8 +206,7 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
     for (int i = 0; i < prints; ++i)
         threads.emplace_back([&, i] {
             cupsSetServer(socket.constData());
-            printservice::withdrawLater(kQueue.toUtf8(), own[i],
-                                        number == Own ? ownIds[i] : number == Anothers ? before : 0);
+            printservice::withdrawLater(own[i], number == Own ? ownIds[i] : number == Anothers ? before : 0);
         });
     for (std::thread& t : threads)
         t.join();
@@ -281,7 +260,7 @@ void TestPrintWithdrawal::leavesAJobOnceLetGo()
     const QByteArray socket = proxy.socket().toLocal8Bit();
     std::thread([&] {
         cupsSetServer(socket.constData());
-        printservice::withdrawLater(kQueue.toUtf8(), own, id);
+        printservice::withdrawLater(own, id);
     }).join();
     QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), already, 3000);
     qInfo("%d Get-Job-Attributes, %d Cancel-Job", proxy.seen(IPP_OP_GET_JOB_ATTRIBUTES),
@@ -308,9 +287,13 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kProgramVar),
-               service_.socket() + QLatin1Char(' ') + kQueue + QLatin1Char(' ') + QString::fromLatin1(own)
-                   + QLatin1Char(' ') + QString::fromLatin1(neverMade) + QLatin1Char(' ') + QString::number(users));
-    env.insert(QString::fromLatin1(kLifetimeVar), QString::number(lifetimeMs));
+               service_.socket() + QLatin1Char(' ') + QString::fromLatin1(own)
+                   + QLatin1Char(' ') + QString::fromLatin1(neverMade) + QLatin1Char(' ') + QString::number(users)
+                   + QLatin1Char(' ') + QString::number(lifetimeMs));
+    // The setting only as the test sets it through its hook: one the program
+    // inherits is read neither by it nor by the process after it (here it
+    // would end the looking at once).
+    env.insert(QString::fromLatin1(kLifetimeVar), QStringLiteral("0"));
     env.insert(QStringLiteral("CUPS_SERVER"), QString::fromLatin1(kNoService));
     program.setProcessEnvironment(env);
     // The service does not answer while the program runs: everything is
@@ -364,12 +347,13 @@ void TestPrintWithdrawal::actAsProgram()
         QSKIP("run by goesOnAfterTheProgramEnds");
     const QList<QByteArray> args = qgetenv(kProgramVar).split(' ');
     QCOMPARE(args.size(), 5);
+    printservice::setWithdrawalLifetimeForTesting(args[4].toInt());
     // The program talks to the service it was told of; its environment
     // names none.
     cupsSetServer(args[0].constData());
-    printservice::withdrawLater(args[1], args[2]);
-    printservice::withdrawLater(args[1], args[3]);
-    printservice::withdrawLater(args[1], printservice::newJobUuid(), args[4].toInt());
+    printservice::withdrawLater(args[1]);
+    printservice::withdrawLater(args[2]);
+    printservice::withdrawLater(printservice::newJobUuid(), args[3].toInt());
     QTest::qWait(300);
     QCOMPARE(printservice::jobsToWithdraw(), 3);
     printservice::handOverWithdrawals();

@@ -11,6 +11,7 @@
 #include "outputkit.h"
 #include "platform/actions.h"
 #include "platform/controls.h"
+#include "platform/printtesting.h"
 #include "platform/printrequests.h"
 #include "platform/printworker.h"
 #include "printservicekit.h"

@@ -1,0 +1,31 @@
+#pragma once
+// Hooks for the tests alone; the windows never include it. Each is
+// implemented beside what it reaches (printworker.cpp, printrequests.cpp,
+// printwithdrawal.cpp).
+
+#include <functional>
+
+namespace tav::printservice {
+
+// The worker's limits, shorter; a negative value restores its constant.
+void setLimitsForTesting(int answerMs, int reachMs, int rememberedMs = -1);
+int answerLimitMs();
+int reachLimitMs();
+// The service failed to answer just now: the next calls give up at once,
+// until a check in the background finds it answering again.
+bool knownNotToAnswer();
+
+// The stages of a job's hand-over, each reported on the thread that talks
+// to the service as it is reached.
+enum class Stage { BeforeJob, JobMade, BeforeRelease, Released };
+void setStageHookForTesting(std::function<void(Stage)> hook);
+
+// The jobs given up not withdrawn yet (neither cancelled nor known gone)
+// and not handed over.
+int jobsToWithdraw() noexcept;
+// How long a job given up is looked for, in milliseconds, at most (it is
+// 15 minutes); passed on to the process that goes on after the program. A
+// negative value restores it.
+void setWithdrawalLifetimeForTesting(int ms);
+
+} // namespace tav::printservice
