@@ -66,6 +66,7 @@ inline const QList<GroupedPaper> kGroupedPapers = {
     {QStringLiteral("ARCHB"), QStringLiteral("Arch B"), 864, 1296},
     {QStringLiteral("w200h300"), QStringLiteral("Small Card"), 200, 300},
     {QStringLiteral("Letter"), QStringLiteral("US Letter"), 612, 792},
+    {QStringLiteral("Legal"), QStringLiteral("US Legal"), 612, 1008},
 };
 // Its options' groups as it lists them, and the options of each.
 inline const QList<QPair<QString, QStringList>> kGroupedOptions = {

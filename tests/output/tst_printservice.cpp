@@ -422,15 +422,19 @@ private:
     };
     // Prints through the table preview (its Print; Configure first with
     // `choice`) or the print set-up window (its dialog answered with
-    // `choice`, or with the defaults); the one job the service got.
+    // `choice`, or with the defaults); the one job the service got. Where
+    // the test put the program's own dialog back, the test answers it, and
+    // `choice` only says that Configure is pressed.
     std::optional<test::KeptJob> printThrough(OfficeFixture& f, bool table, const std::optional<PrintChoice>& choice,
                                               QSize* previewSheet = nullptr, QList<int>* previewRows = nullptr)
     {
+        const bool scripted = &dialogs() == &f.dialogs;
         if (table) {
             fillTable(126, 3);
             test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
             if (choice) {
-                f.dialogs.answerPrinter(*choice);
+                if (scripted)
+                    f.dialogs.answerPrinter(*choice);
                 test::click(fprintpreview().ctl(QStringLiteral("Command2")));
             }
             if (previewSheet)
@@ -440,7 +444,7 @@ private:
             test::click(fprintpreview().ctl(QStringLiteral("Command3")));
         } else {
             FprintPP& pp = fprintpp().visible() ? fprintpp() : pictureWindow();
-            if (choice)
+            if (choice && scripted)
                 f.dialogs.answerPrinter(*choice);
             test::click(pp.ctl(QStringLiteral("Command1")));
         }
@@ -1523,19 +1527,31 @@ void TestPrintService::savedOptionsAlwaysReachTheJob()
 
 void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard_data()
 {
-    QTest::addColumn<bool>("failed");
-    QTest::newRow("Print pressed while the description is held back") << false;
-    QTest::newRow("Print pressed after the description failed") << true;
+    QTest::addColumn<QString>("heard");
+    QTest::addColumn<int>("shownCopies");
+    QTest::addColumn<int>("setCopies");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("Print pressed while the description is held back") << "held" << 1 << 0 << 2;
+    QTest::newRow("Print pressed after the description failed") << "failed" << 1 << 0 << 2;
+    QTest::newRow("Print pressed once the description came") << "answered" << 2 << 0 << 2;
+    QTest::newRow("copies set to 3 while the description is held back") << "held" << 1 << 3 << 3;
+    QTest::newRow("copies set to 3 after the description failed") << "failed" << 1 << 3 << 3;
+    QTest::newRow("copies set to 3 once the description came") << "answered" << 2 << 3 << 3;
 }
 
 // The program's own dialog, pressed before it heard what the printer
 // prints with or after it failed to: the saved options reach the job all
-// the same.
+// the same, the saved copies among them, unless the user set the copies.
 void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard()
 {
-    QFETCH(bool, failed);
+    QFETCH(QString, heard);
+    QFETCH(int, shownCopies);
+    QFETCH(int, setCopies);
+    QFETCH(int, copies);
+    const bool failed = heard == QLatin1String("failed");
     const QString full = QStringLiteral("heardfull");
-    TestQueue q(service_, full, PrintService::Driver::Full, {}, "number-up=2 MediaType=Glossy job-priority=77");
+    TestQueue q(service_, full, PrintService::Driver::Full, {},
+                "number-up=2 MediaType=Glossy job-priority=77 copies=2");
     QVERIFY(q.made);
     OfficeFixture f(false);
     f.office.choose(full);
@@ -1544,7 +1560,8 @@ void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard()
     test::ServiceBehindProxy behind(service_);
     QVERIFY2(behind.started(), qPrintable(behind.why()));
     test::IppProxy& proxy = behind.proxy();
-    proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    if (heard != QLatin1String("answered"))
+        proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
     std::atomic<bool> dropping{failed};
     std::thread dropper([&] {
         while (dropping)
@@ -1557,21 +1574,31 @@ void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard()
     });
     setDialogs(nullptr);
     QString status;
+    int shown = 0;
     {
         DialogAnswer answer(
             [&](QDialog* d) {
                 status = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+                auto* field = d->findChild<QSpinBox*>(QStringLiteral("copies"));
+                shown = field->value();
+                if (setCopies)
+                    field->setValue(setCopies);
                 // The job's own questions go through.
                 dropping = false;
                 proxy.release(IPP_OP_GET_PRINTER_ATTRIBUTES);
             },
-            true, failed ? 3000 : 300);
+            true, heard == QLatin1String("held") ? 300 : 3000);
         test::click(pp.ctl(QStringLiteral("Command1")));
         QCOMPARE(answer.dialogs, 1);
     }
     qInfo("the dialog said: %s", qPrintable(status));
-    QVERIFY2(failed ? status.contains(QStringLiteral("does not answer")) : status.endsWith(QChar(0x2026)),
-             qPrintable(status));
+    if (heard == QLatin1String("answered"))
+        QVERIFY2(status.isEmpty(), qPrintable(status));
+    else
+        QVERIFY2(failed ? status.contains(QStringLiteral("does not answer")) : status.endsWith(QChar(0x2026)),
+                 qPrintable(status));
+    // The field starts from the saved copies once the dialog knows them.
+    QCOMPARE(shown, shownCopies);
     QCOMPARE(f.msgs.count(), 0);
     const QList<test::KeptJob> jobs = service_.jobs(1);
     QCOMPARE(jobs.size(), 1);
@@ -1579,6 +1606,8 @@ void TestPrintService::savedOptionsReachTheJobWhateverTheDialogHeard()
     for (const char* option : {"number-up=2", "MediaType=Glossy"})
         QVERIFY2(jobs[0].options.contains(QLatin1String(option)), option);
     QCOMPARE(jobAttribute(jobs[0].id, "job-priority"), QStringLiteral("77"));
+    QCOMPARE(jobs[0].copies, copies);
+    QCOMPARE(jobAttribute(jobs[0].id, "copies"), QString::number(copies));
 }
 
 void TestPrintService::aFieldBeatsTheSavedValue_data()
@@ -1674,14 +1703,29 @@ void TestPrintService::orientationChosenShapesThePage_data()
     QTest::addColumn<bool>("windowLandscape");
     QTest::addColumn<int>("chosen");
     QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("widgets");
     const int printer = int(PrintChoice::Orientation::Printer), portrait = int(PrintChoice::Orientation::Portrait),
               landscape = int(PrintChoice::Orientation::Landscape);
-    QTest::newRow("table, portrait queue, Landscape in Configure") << true << false << false << landscape << true;
-    QTest::newRow("table, landscape queue, Portrait in Configure") << true << true << false << portrait << false;
-    QTest::newRow("table, landscape queue, the printer's own") << true << true << false << printer << true;
-    QTest::newRow("page, portrait sheet, Landscape in the dialog") << false << false << false << landscape << true;
-    QTest::newRow("page, landscape sheet, Portrait in the dialog") << false << false << true << portrait << false;
-    QTest::newRow("page, landscape sheet, the printer's own") << false << false << true << printer << true;
+    QTest::newRow("table, portrait queue, Landscape in Configure") << true << false << false << landscape << true
+                                                                   << false;
+    QTest::newRow("table, landscape queue, Portrait in Configure") << true << true << false << portrait << false
+                                                                   << false;
+    QTest::newRow("table, landscape queue, the printer's own") << true << true << false << printer << true << false;
+    QTest::newRow("page, portrait sheet, Landscape in the dialog") << false << false << false << landscape << true
+                                                                   << false;
+    QTest::newRow("page, landscape sheet, Portrait in the dialog") << false << false << true << portrait << false
+                                                                   << false;
+    QTest::newRow("page, landscape sheet, the printer's own") << false << false << true << printer << true << false;
+    // The same through the program's own dialog, its orientation combo set
+    // as a user sets it.
+    QTest::newRow("table, portrait queue, Landscape in Configure's combo")
+        << true << false << false << landscape << true << true;
+    QTest::newRow("table, landscape queue, Portrait in Configure's combo")
+        << true << true << false << portrait << false << true;
+    QTest::newRow("page, portrait sheet, Landscape in the dialog's combo")
+        << false << false << false << landscape << true << true;
+    QTest::newRow("page, landscape sheet, Portrait in the dialog's combo")
+        << false << false << true << portrait << false << true;
 }
 
 // The orientation chosen in the dialog shapes the printed page and the
@@ -1694,6 +1738,7 @@ void TestPrintService::orientationChosenShapesThePage()
     QFETCH(bool, windowLandscape);
     QFETCH(int, chosen);
     QFETCH(bool, landscape);
+    QFETCH(bool, widgets);
     const QString queue = QStringLiteral("turning");
     TestQueue q(service_, queue, PrintService::Driver::Margins,
                 queueLandscape ? QStringList{QStringLiteral("orientation-requested-default=4")} : QStringList{}, {});
@@ -1711,11 +1756,27 @@ void TestPrintService::orientationChosenShapesThePage()
         if (windowLandscape)
             fprintpp().ctl<QRadioButton>(QStringLiteral("Option5"))->click();
     }
+    std::unique_ptr<DialogAnswer> answer;
+    QString preselected;
+    if (widgets) {
+        setDialogs(nullptr);
+        answer = std::make_unique<DialogAnswer>([&](QDialog* d) {
+            const auto* orientation = d->findChild<QComboBox*>(QStringLiteral("orientation"));
+            QVERIFY(orientation);
+            preselected = orientation->currentText();
+            chooseIn(d, "orientation", landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
+        });
+    }
     QSize sheet;
     QList<int> previewRows;
     const std::optional<test::KeptJob> job =
         printThrough(f, table, choice, table ? &sheet : nullptr, table ? &previewRows : nullptr);
     QCOMPARE(f.msgs.count(), 0);
+    if (answer) {
+        QCOMPARE(answer->dialogs, 1);
+        // What the queue prints by default, until the user chose.
+        QCOMPARE(preselected, queueLandscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
+    }
     QVERIFY(job);
     qInfo("%s", qPrintable(job->options));
     QVERIFY(job->options.contains(landscape ? QStringLiteral("orientation-requested=4")
@@ -1748,22 +1809,48 @@ void TestPrintService::orientationChosenShapesThePage()
 void TestPrintService::dialogsPaperIsThePaperPrintedOn_data()
 {
     QTest::addColumn<bool>("table");
-    QTest::newRow("the print set-up window, A4 on its sheet") << false;
-    QTest::newRow("the table preview's Configure") << true;
+    QTest::addColumn<bool>("widgets");
+    QTest::newRow("the print set-up window, A4 on its sheet") << false << false;
+    QTest::newRow("the table preview's Configure") << true << false;
+    QTest::newRow("the print set-up window, the driver's US Legal in its dialog") << false << true;
+    QTest::newRow("the table preview's Configure, the driver's US Legal") << true << true;
 }
 
 // Legal chosen in the dialog is the paper printed on, whatever the window's
-// own paper.
+// own paper and the printer's: through the program's own dialog, by the
+// name the driver gives it, on a driver whose default is B4.
 void TestPrintService::dialogsPaperIsThePaperPrintedOn()
 {
     QFETCH(bool, table);
-    OfficeFixture f;
+    QFETCH(bool, widgets);
+    const QString grouped = QStringLiteral("named");
+    std::optional<TestQueue> q;
+    if (widgets) {
+        q.emplace(service_, grouped, PrintService::Driver::Grouped, QStringList{}, QByteArray{});
+        QVERIFY(q->made);
+    }
+    OfficeFixture f(!widgets);
     PrintChoice choice;
     choice.queue = kQueue;
     choice.media = "na_legal_8.5x14in";
+    std::unique_ptr<DialogAnswer> answer;
+    QString offered;
+    if (widgets) {
+        f.office.choose(grouped);
+        OfficeFixture::learn(f.office);
+        setDialogs(nullptr);
+        answer = std::make_unique<DialogAnswer>([&](QDialog* d) {
+            offered = d->findChild<QComboBox*>(QStringLiteral("paper"))->currentText();
+            chooseIn(d, "paper", QStringLiteral("US Legal"));
+        });
+    }
     QSize sheet;
     const std::optional<test::KeptJob> job = printThrough(f, table, choice, &sheet);
     QCOMPARE(f.msgs.count(), 0);
+    if (answer) {
+        QCOMPARE(answer->dialogs, 1);
+        QCOMPARE(offered, QStringLiteral("B4 (ISO)"));
+    }
     QVERIFY(job);
     qInfo("%s", qPrintable(job->options));
     // The preview shows the page on Legal at its 50 %: 12240 by 20160 twips.
