@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+#include <functional>
+
 namespace {
 
 // A driver's description of `options` options in `groups` groups (0: none),
@@ -26,28 +29,65 @@ QList<tav::printservice::Property> driverOptions(int options, int groups)
     return out;
 }
 
+// Calls `painted` at every paint of the window named `window`.
+class PaintTime : public QObject {
+public:
+    PaintTime(QString window, std::function<void()> painted) : window_(std::move(window)), painted_(std::move(painted))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintTime() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()
+            && static_cast<QWidget*>(o)->window()->objectName() == window_)
+            painted_();
+        return false;
+    }
+
+private:
+    QString window_;
+    std::function<void()> painted_;
+};
+
 } // namespace
 
 // Properties… opened on a driver of 2,000 (and 10,000) options in ten
-// groups, and of 2,000 in none: the window built, shown and painted.
+// groups, and of 2,000 in none: the window built, shown and painted with its
+// first fields (the rest follow once it is in sight, and are not counted).
 static void BM_PrintPropertiesOpen(benchmark::State& state)
 {
     const QList<tav::printservice::Property> options = driverOptions(int(state.range(0)), int(state.range(1)));
     bench::PaintWatch watch;
+    // The moment of the window's first paint.
+    QElapsedTimer clock;
+    qint64 paintedAt = -1;
+    PaintTime at(QStringLiteral("PrintProperties"), [&] {
+        if (paintedAt < 0)
+            paintedAt = clock.nsecsElapsed();
+    });
     for (auto _ : state) {
         watch.expect(QStringLiteral("PrintProperties"));
+        paintedAt = -1;
+        clock.start();
         auto* box = new tav::PrintProperties(nullptr, QStringLiteral("photo"), options, {});
         box->show();
         bench::untilRepainted();
-        if (!watch.painted()) {
+        if (!watch.painted() || paintedAt < 0) {
             state.SkipWithError("not painted");
             delete box;
             break;
         }
-        state.PauseTiming();
+        state.SetIterationTime(double(paintedAt) / 1e9);
         delete box;
         QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PrintPropertiesOpen)->Args({2000, 10})->Args({10000, 10})->Args({2000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPropertiesOpen)
+    ->Args({2000, 10})
+    ->Args({10000, 10})
+    ->Args({2000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -11,13 +11,18 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace tav {
 
 namespace {
+
+// The fields made before the window shows: more than any screen shows.
+constexpr qsizetype kRowsAtOnce = 150;
 
 // A driver's text as a label shows it: an ampersand is the driver's, not a
 // mnemonic.
@@ -117,9 +122,10 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
     for (const QString& g : groups) {
         auto* fields = new QWidget;
         fields->setMinimumWidth(wanted);
-        auto* form = new QFormLayout(fields);
-        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        // The options come in parts, one under the other, spaced as rows.
+        auto* parts = new QVBoxLayout(fields);
+        parts->setSpacing(rowSpacing());
+        parts->addStretch(1);
         auto* page = new GroupPage(fields);
         pages_.append({fields, page, byGroup.value(g)});
         if (tabs)
@@ -148,37 +154,63 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
             p.fields->setMinimumWidth(wanted);
     }
     labelRoom_ = wanted - margins;
+    // One column of labels across the parts, as wide as the longest label.
+    labelWidth_ = qMin(widest, labelRoom_ - fieldSize_.width());
     const qsizetype first = pages_[0].options.size();
     fill(0);
+    const qsizetype made = first - pages_[0].options.size();
     // As large as its options ask, as far as the screen allows: as tall as
     // its longest tab will be (each row as tall as the first tab's), so
     // that the window need not grow as the tabs are shown.
     qsizetype most = first;
-    for (const Page& p : pages_)
+    for (const Page& p : pages_.mid(1))
         most = qMax(most, p.options.size());
-    const auto* form = static_cast<QFormLayout*>(pages_[0].fields->layout());
-    const int row = qMax(fieldSize_.height(), metrics.height()) + qMax(0, form->verticalSpacing());
+    const int row = qMax(fieldSize_.height(), metrics.height()) + rowSpacing();
     QSize size = sizeHint();
-    size.rheight() += int(most - first) * row;
+    size.rheight() += int(most - made) * row;
     resize(size.boundedTo(room));
+}
+
+int PrintProperties::rowSpacing() const
+{
+    // A style's spacing that is not given counts none.
+    return qMax(0, style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
 }
 
 void PrintProperties::fill(int page)
 {
     if (page < 0 || page >= pages_.size() || pages_[page].options.isEmpty())
         return;
-    // All at once: fields added to a page in sight are each shown and laid
-    // out again, which goes as the square of them.
-    const QList<int> options = std::exchange(pages_[page].options, {});
+    // In two parts: a screenful at once, so that the window opens as soon
+    // with thousands of options as with a few, and the rest as the loop
+    // turns. A part is made whole before it is laid out: fields added one
+    // by one to a page in sight are each laid out again, which goes as the
+    // square of them, and each part laid out costs more the more there are.
+    QList<int>& left = pages_[page].options;
+    const qsizetype now = pages_[page].started ? left.size() : std::min<qsizetype>(left.size(), kRowsAtOnce);
+    pages_[page].started = true;
+    const QList<int> options = left.first(now);
+    left.remove(0, now);
+    // The rest once the window is in sight: it opens first.
+    if (!left.isEmpty() && isVisible())
+        QTimer::singleShot(0, this, [this, page] { fill(page); });
+    else if (!left.isEmpty())
+        restOf_ = page;
     QWidget* fields = pages_[page].fields;
-    auto* form = static_cast<QFormLayout*>(fields->layout());
+    // Made apart and put in place whole: laid out once, whatever is in sight.
+    auto* part = new QWidget;
+    auto* form = new QFormLayout(part);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setVerticalSpacing(rowSpacing());
     const QFontMetrics metrics = fontMetrics();
     for (int i : options) {
         const printservice::Property& p = properties_[i];
         // Made in place, with no call that would make the box's list before
         // it is opened: that list and its timers, times the options, made
         // the window's build go as their square.
-        auto* box = new ChoiceBox(fields, fieldSize_);
+        auto* box = new ChoiceBox(part, fieldSize_);
         box->setObjectName(QString::fromLatin1(p.keyword));
         const QByteArray current = chosen_.value(p.keyword, p.current);
         int at = 0;
@@ -188,19 +220,21 @@ void PrintProperties::fill(int page)
             box->addItem(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label, QString::fromLatin1(c.keyword));
         }
         box->setCurrentIndex(at);
-        auto* label = new QLabel(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label), fields);
+        auto* label = new QLabel(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label), part);
         label->setBuddy(box);
+        label->setMinimumWidth(labelWidth_);
         if (metrics.horizontalAdvance(label->text()) > labelRoom_)
             label->setWordWrap(true);
         form->addRow(label, box);
         boxes_.append({p.keyword, box, at});
-        // On a tab in sight, shown now rather than when the loop turns, so
-        // that the window's size counts them.
-        if (fields->isVisible()) {
-            label->show();
-            box->show();
-        }
     }
+    // Before the stretch that keeps the parts at the top.
+    auto* parts = static_cast<QVBoxLayout*>(fields->layout());
+    parts->insertWidget(parts->count() - 1, part);
+    // On a tab in sight, shown now rather than when the loop turns, so that
+    // the window's size counts them.
+    if (fields->isVisible())
+        part->show();
     // The window's layout asks its tab again how large it would be.
     for (QWidget* w = pages_[page].view; w && w != this; w = w->parentWidget())
         w->updateGeometry();
@@ -215,6 +249,13 @@ QList<QPair<QByteArray, QByteArray>> PrintProperties::changes() const
         if (b.box->currentIndex() >= 0 && b.box->currentIndex() != b.shown)
             out.append({b.keyword, b.box->currentData().toString().toLatin1()});
     return out;
+}
+
+void PrintProperties::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    if (restOf_ >= 0)
+        QTimer::singleShot(0, this, [this, page = std::exchange(restOf_, -1)] { fill(page); });
 }
 
 void PrintProperties::showEvent(QShowEvent* e)

@@ -3,8 +3,8 @@
 // the driver's groups, in its order, with the driver's own words for the
 // options and their choices. Each tab scrolls down where the screen is too
 // small for it, never sideways, and every label stays whole. A tab's fields
-// are made when it is first shown: a driver of thousands of options in
-// groups opens as fast as one of a few.
+// are made when it is first shown, a part at a time: a driver of thousands
+// of options opens as fast as one of a few.
 
 #include "platform/printrequests.h"
 
@@ -31,10 +31,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     // Makes the fields of a page's options, the first time it is shown.
     void fill(int page);
+    int rowSpacing() const;
     void fitScreen(bool grow);
 
     struct Box {
@@ -45,7 +47,8 @@ private:
     struct Page {
         QWidget* fields;
         QWidget* view; // the scroll area it lies in
-        QList<int> options; // into properties_; emptied once the fields are made
+        QList<int> options; // into properties_: those whose fields are still to be made
+        bool started = false; // its first fields are made
     };
     QList<printservice::Property> properties_;
     QHash<QByteArray, QByteArray> chosen_;
@@ -53,6 +56,8 @@ private:
     QList<Box> boxes_;
     QSize fieldSize_;
     int labelRoom_ = 0;
+    int labelWidth_ = 0;
+    int restOf_ = -1; // the page whose other fields are made once the window is painted
 };
 
 } // namespace tav
