@@ -1,144 +1,19 @@
-#include "platform/printrequests.h"
-
-#include "platform/printtesting.h"
-#include "platform/printwithdrawal.h"
+#include "platform/printipp.h"
 #include "platform/printworker.h"
 
-#include <QDir>
-#include <QFile>
-#include <QObject>
 #include <QSize>
 #include <QUrl>
 
-#include <cups/cups.h>
 #include <cups/ppd.h>
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace tav::printservice {
 
-// Options and saved choices ------------------------------------------------
-
-void setOption(OptionList& options, const QByteArray& name, const QByteArray& value)
-{
-    for (auto& o : options)
-        if (o.first == name) {
-            o.second = value;
-            return;
-        }
-    options.append({name, value});
-}
-
-QByteArray optionValue(const OptionList& options, const QByteArray& name)
-{
-    QByteArray value;
-    for (const auto& o : options)
-        if (o.first == name)
-            value = o.second; // a later one takes an earlier one's place
-    return value;
-}
-
-Destination Destination::parse(const QString& queue)
-{
-    const qsizetype slash = queue.indexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return {queue, {}};
-    return {queue.left(slash), queue.mid(slash + 1)};
-}
-
-OptionList SavedOptions::optionsOf(const QString& queue) const
-{
-    const Destination d = Destination::parse(queue);
-    OptionList out;
-    auto take = [&](const QString& name) {
-        for (const auto& [dest, options] : destinations)
-            if (dest == name)
-                for (const auto& o : options)
-                    setOption(out, o.first, o.second);
-    };
-    take(d.name);
-    if (!d.instance.isEmpty())
-        take(queue);
-    return out;
-}
-
-void parseLpoptions(const QByteArray& text, SavedOptions& into)
-{
-    for (const QByteArray& raw : text.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        const qsizetype space = line.indexOf(' ');
-        const QByteArray word = (space < 0 ? line : line.left(space)).toLower();
-        if (word != "default" && word != "dest")
-            continue;
-        const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1).trimmed();
-        const qsizetype end = rest.indexOf(' ');
-        const QString name = QString::fromUtf8(end < 0 ? rest : rest.left(end));
-        if (name.isEmpty())
-            continue;
-        OptionList options;
-        if (end >= 0) {
-            cups_option_t* parsed = nullptr;
-            const int n = cupsParseOptions(rest.mid(end + 1).constData(), 0, &parsed);
-            for (int i = 0; i < n; ++i)
-                setOption(options, parsed[i].name, parsed[i].value);
-            cupsFreeOptions(n, parsed);
-        }
-        if (word == "default")
-            into.defaultDestination = name;
-        bool merged = false;
-        for (auto& [dest, held] : into.destinations)
-            if (dest == name) {
-                for (const auto& o : options)
-                    setOption(held, o.first, o.second);
-                merged = true;
-            }
-        if (!merged)
-            into.destinations.append({name, options});
-    }
-}
-
-SavedOptions readSavedOptions()
-{
-    SavedOptions saved;
-    const QByteArray root = qEnvironmentVariableIsSet("CUPS_SERVERROOT") ? qgetenv("CUPS_SERVERROOT") : "/etc/cups";
-    for (const QString& file : {QString::fromLocal8Bit(root) + QStringLiteral("/lpoptions"),
-                                QDir::homePath() + QStringLiteral("/.cups/lpoptions")}) {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            parseLpoptions(f.read(1 << 20), saved);
-    }
-    // The environment names the default before the files; "lp" is the
-    // historical placeholder, not a choice.
-    for (const char* var : {"LPDEST", "PRINTER"}) {
-        const QString v = qEnvironmentVariable(var);
-        if (!v.isEmpty() && !(qstrcmp(var, "PRINTER") == 0 && v == QLatin1String("lp"))) {
-            saved.defaultDestination = v;
-            break;
-        }
-    }
-    return saved;
-}
-
-// Answers ---------------------------------------------------------------------
-
-bool Survey::has(const QString& queue) const { return find(queue) != nullptr; }
-
-const Queue* Survey::find(const QString& queue) const
-{
-    const QString name = Destination::parse(queue).name;
-    if (name.isEmpty())
-        return nullptr;
-    for (const Queue& q : queues)
-        if (q.name == name)
-            return &q;
-    return nullptr;
-}
+using namespace ipp;
 
 bool Description::twoSided() const
 {
@@ -173,50 +48,6 @@ Media Description::defaultPaper() const
 }
 
 namespace {
-
-QString lastError(const char* otherwise)
-{
-    const char* s = cupsLastErrorString();
-    // A connection cut off leaves a success, or the text of no system error
-    // ("Success"), as the last word: no reason to show.
-    if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING || !s || !*s || qstrcmp(s, strerror(0)) == 0)
-        return QString::fromUtf8(otherwise);
-    return QString::fromUtf8(s);
-}
-
-bool failed() { return cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
-
-ipp_t* request(ipp_op_t op)
-{
-    ipp_t* r = ippNewRequest(op);
-    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    return r;
-}
-
-QByteArray printerUri(const QByteArray& name)
-{
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     name.constData());
-    return uri;
-}
-
-QString text(ipp_attribute_t* a) { return a ? QString::fromUtf8(ippGetString(a, 0, nullptr)) : QString(); }
-
-// The PWG name of a paper named either way ("iso_a4_210x297mm", "A4").
-QByteArray pwgName(const QByteArray& any)
-{
-    if (any.isEmpty())
-        return {};
-    pwg_media_t* m = pwgMediaForPWG(any.constData());
-    if (!m)
-        m = pwgMediaForPPD(any.constData());
-    if (!m)
-        m = pwgMediaForLegacy(any.constData());
-    return m ? QByteArray(m->pwg) : QByteArray();
-}
-
-double points(int hundredthsOfMm) { return hundredthsOfMm * 72.0 / 2540.0; }
 
 // The papers the queue takes, with the border of each as the service
 // gives it (the driver's printable area); borderless variants do not
@@ -541,129 +372,7 @@ void describeOn(http_t* http, const QString& queue, Description& d)
     d.answered = true;
 }
 
-void surveyOn(http_t* http, Survey& s)
-{
-    ipp_t* req = request(IPP_OP_CUPS_GET_PRINTERS);
-    static const char* const kWanted[] = {"printer-name", "printer-state", "printer-is-accepting-jobs",
-                                          "printer-info", "printer-location"};
-    ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
-                  kWanted);
-    ipp_t* resp = cupsDoRequest(http, req, "/");
-    // No printers at all is an answer too.
-    if (!resp || (failed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
-        ippDelete(resp);
-        s.error = lastError("The print service did not answer");
-        return;
-    }
-    Queue q;
-    bool inPrinter = false;
-    auto flush = [&] {
-        if (inPrinter && !q.name.isEmpty())
-            s.queues.append(q);
-        q = Queue();
-        inPrinter = false;
-    };
-    for (ipp_attribute_t* a = ippFirstAttribute(resp); a; a = ippNextAttribute(resp)) {
-        if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !ippGetName(a)) {
-            flush();
-            continue;
-        }
-        inPrinter = true;
-        const char* n = ippGetName(a);
-        if (qstrcmp(n, "printer-name") == 0)
-            q.name = text(a);
-        else if (qstrcmp(n, "printer-info") == 0)
-            q.info = text(a);
-        else if (qstrcmp(n, "printer-location") == 0)
-            q.location = text(a);
-        else if (qstrcmp(n, "printer-is-accepting-jobs") == 0)
-            q.accepting = ippGetBoolean(a, 0);
-        else if (qstrcmp(n, "printer-state") == 0)
-            q.state = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED      ? Queue::State::Paused
-                      : ippGetInteger(a, 0) == IPP_PSTATE_PROCESSING ? Queue::State::Printing
-                                                                      : Queue::State::Idle;
-    }
-    flush();
-    ippDelete(resp);
-
-    QString serverDefault;
-    ipp_t* def = cupsDoRequest(http, request(IPP_OP_CUPS_GET_DEFAULT), "/");
-    if (def && !failed())
-        serverDefault = text(ippFindAttribute(def, "printer-name", IPP_TAG_NAME));
-    ippDelete(def);
-    // The user's own default where the service has that queue; a name the
-    // service does not know is not looked for elsewhere.
-    const QString saved = readSavedOptions().defaultDestination;
-    s.defaultQueue = s.has(saved) ? saved : s.has(serverDefault) ? serverDefault : QString();
-    s.answered = true;
-}
-
-QString outcomeError(Outcome o) { return outcomeText(o); }
-
-std::mutex g_hookLock;
-std::function<void(Stage)> g_hook;
-
-void reach(Stage stage)
-{
-    std::function<void(Stage)> hook;
-    {
-        std::lock_guard<std::mutex> l(g_hookLock);
-        hook = g_hook;
-    }
-    if (hook)
-        hook(stage);
-}
-
-// Lets a held job go: released, or held until the time the user's saved
-// options name.
-bool release(http_t* http, int id, const QByteArray& holdUntil)
-{
-    const bool now = holdUntil.isEmpty() || holdUntil == "no-hold";
-    ipp_t* r = request(now ? IPP_OP_RELEASE_JOB : IPP_OP_SET_JOB_ATTRIBUTES);
-    char uri[HTTP_MAX_URI];
-    snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
-    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    if (!now)
-        ippAddString(r, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, holdUntil.constData());
-    ippDelete(cupsDoRequest(http, r, "/jobs/"));
-    return !failed();
-}
-
-// Withdraws the job made for a print that failed, once the service shows
-// it to be the print's own and not begun; where that is not known now,
-// later.
-void withdrawNow(http_t* http, const QByteArray& uuid, int id)
-{
-    if (!withdrawOwnJob(http, uuid, id))
-        withdrawLater(uuid, id);
-}
-
-class CupsOptions {
-public:
-    ~CupsOptions() { cupsFreeOptions(count_, options_); }
-    void add(const char* name, const QByteArray& value) { count_ = cupsAddOption(name, value.constData(), count_, &options_); }
-    int count() const { return count_; }
-    cups_option_t* get() const { return options_; }
-
-private:
-    int count_ = 0;
-    cups_option_t* options_ = nullptr;
-};
-
 } // namespace
-
-Survey survey(const QObject* owner)
-{
-    auto got = std::make_shared<Survey>();
-    const Outcome o = runBounded([got](Call& c) { surveyOn(c.http(), *got); }, owner);
-    if (o != Outcome::Done) {
-        Survey out;
-        out.error = outcomeError(o);
-        out.abandoned = o == Outcome::Abandoned;
-        return out;
-    }
-    return *got;
-}
 
 Description describe(const QString& queue, const QObject* owner)
 {
@@ -672,26 +381,11 @@ Description describe(const QString& queue, const QObject* owner)
     if (o != Outcome::Done) {
         Description out;
         out.queue = queue;
-        out.error = outcomeError(o);
+        out.error = outcomeText(o);
         out.abandoned = o == Outcome::Abandoned;
         return out;
     }
     return *got;
-}
-
-void askSurvey(QObject* context, std::function<void(const Survey&)> done)
-{
-    auto got = std::make_shared<Survey>();
-    runLater(context, [got](Call& c) { surveyOn(c.http(), *got); },
-             [got, done](Outcome o) {
-                 if (o != Outcome::Done) {
-                     Survey out;
-                     out.error = outcomeError(o);
-                     done(out);
-                 } else {
-                     done(*got);
-                 }
-             });
 }
 
 void askDescription(QObject* context, const QString& queue, std::function<void(const Description&)> done)
@@ -702,115 +396,12 @@ void askDescription(QObject* context, const QString& queue, std::function<void(c
                  if (o != Outcome::Done) {
                      Description out;
                      out.queue = queue;
-                     out.error = outcomeError(o);
+                     out.error = outcomeText(o);
                      done(out);
                  } else {
                      done(*got);
                  }
              });
-}
-
-JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray& pdf, const JobOptions& o,
-                    const QObject* owner)
-{
-    JobAnswer answer;
-    const QByteArray name = Destination::parse(queue).name.toUtf8();
-    if (name.isEmpty() || pdf.isEmpty()) {
-        answer.error = QStringLiteral("No printer");
-        return answer;
-    }
-    auto got = std::make_shared<JobAnswer>();
-    const QByteArray jobTitle = title.toUtf8();
-    const QByteArray uuid = newJobUuid();
-    const Outcome outcome = runBounded(
-        [got, name, jobTitle, uuid, pdf, o](Call& call) {
-            http_t* http = call.http();
-            CupsOptions options;
-            for (const auto& d : o.options)
-                options.add(d.first.constData(), d.second);
-            const QByteArray holdUntil = optionValue(o.options, "job-hold-until");
-            // Copies set in the dialog take the saved ones' place; none saved: one.
-            const QByteArray savedCopies = optionValue(o.options, "copies");
-            if (o.copies > 0 || savedCopies.isEmpty())
-                options.add("copies", QByteArray::number(std::max(1, o.copies)));
-            // Copies as saved go with their collation as saved, if any.
-            const bool savedCollation = !optionValue(o.options, "multiple-document-handling").isEmpty()
-                                        || !optionValue(o.options, "collate").isEmpty();
-            const int copies = o.copies > 0 ? o.copies : savedCopies.toInt();
-            if (copies > 1 && (o.copies > 0 || !savedCollation))
-                options.add("multiple-document-handling", o.collate ? "separate-documents-collated-copies"
-                                                                    : "separate-documents-uncollated-copies");
-            if (!o.sides.isEmpty())
-                options.add("sides", o.sides.toUtf8());
-            if (o.monochrome)
-                options.add("print-color-mode", "monochrome");
-            else if (o.colour)
-                options.add("print-color-mode", "color");
-            if (!o.media.isEmpty())
-                options.add("media", o.media);
-            // The pages are drawn as they are to print; the service turns none.
-            options.add("orientation-requested", o.landscape ? "4" : "3");
-            if (o.fromPage > 0 && o.toPage >= o.fromPage)
-                options.add("page-ranges", QByteArray::number(o.fromPage) + '-' + QByteArray::number(o.toPage));
-            // Held until the document is whole: a hand-over given up half-way
-            // leaves nothing that prints when the service goes on.
-            options.add("job-hold-until", "indefinite");
-            // Its identity: the one thing by which it is ever withdrawn.
-            options.add("job-uuid", uuid);
-
-            reach(Stage::BeforeJob);
-            const int id = cupsCreateJob(http, name.constData(), jobTitle.constData(), options.count(), options.get());
-            if (id <= 0) {
-                got->error = lastError("The print service did not take the job");
-                // The request may still be read once the service goes on.
-                if (call.givenUp())
-                    withdrawLater(uuid);
-                return;
-            }
-            reach(Stage::JobMade);
-            bool sent = cupsStartDocument(http, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
-                        == HTTP_STATUS_CONTINUE;
-            for (qsizetype at = 0; sent && at < pdf.size();) {
-                const qsizetype n = std::min<qsizetype>(pdf.size() - at, 1 << 16);
-                sent = cupsWriteRequestData(http, pdf.constData() + at, size_t(n)) == HTTP_STATUS_CONTINUE;
-                at += n;
-            }
-            // The document is finished even after a failed write: the request
-            // must end before the job can be cancelled on the same connection.
-            const ipp_status_t finished = cupsFinishDocument(http, name.constData());
-            reach(Stage::BeforeRelease);
-            // The hand-over commits here: a print given up before this is
-            // withdrawn while still held, and cannot have printed; once let
-            // go, its window no longer gives it up, and what the release
-            // answers holds.
-            if (!sent || finished > IPP_STATUS_OK_CONFLICTING || !call.commit()) {
-                got->error = lastError("The print service did not take the job");
-                withdrawNow(http, uuid, id);
-                return;
-            }
-            if (!release(http, id, holdUntil)) {
-                got->error = lastError("The print service did not take the job");
-                // Still held, or let go but not begun: not printed.
-                withdrawNow(http, uuid, id);
-                return;
-            }
-            reach(Stage::Released);
-            got->id = id;
-            call.finish();
-        },
-        owner);
-    if (outcome != Outcome::Done) {
-        answer.error = outcomeError(outcome);
-        answer.abandoned = outcome == Outcome::Abandoned;
-        return answer;
-    }
-    return *got;
-}
-
-void setStageHookForTesting(std::function<void(Stage)> hook)
-{
-    std::lock_guard<std::mutex> l(g_hookLock);
-    g_hook = std::move(hook);
 }
 
 } // namespace tav::printservice

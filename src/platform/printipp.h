@@ -1,0 +1,26 @@
+#pragma once
+// What every request to the print service is made of: the request with the
+// user's name, the printer's address, the answer's words and papers' names
+// and sizes. For the print layers alone (printrequests.h is the windows').
+
+#include "platform/printrequests.h"
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+
+#include <cups/cups.h>
+
+namespace tav::printservice::ipp {
+
+// The service's reason for the last request's failure, else `otherwise`.
+QString lastError(const char* otherwise);
+bool failed();
+ipp_t* request(ipp_op_t op);
+QByteArray printerUri(const QByteArray& name);
+QString text(ipp_attribute_t* a);
+// The PWG name of a paper named either way ("iso_a4_210x297mm", "A4").
+QByteArray pwgName(const QByteArray& any);
+double points(int hundredthsOfMm);
+
+} // namespace tav::printservice::ipp

@@ -1,0 +1,112 @@
+#include "platform/printipp.h"
+#include "platform/printworker.h"
+
+#include <memory>
+
+namespace tav::printservice {
+
+using namespace ipp;
+
+bool Survey::has(const QString& queue) const { return find(queue) != nullptr; }
+
+const Queue* Survey::find(const QString& queue) const
+{
+    const QString name = Destination::parse(queue).name;
+    if (name.isEmpty())
+        return nullptr;
+    for (const Queue& q : queues)
+        if (q.name == name)
+            return &q;
+    return nullptr;
+}
+
+namespace {
+
+void surveyOn(http_t* http, Survey& s)
+{
+    ipp_t* req = request(IPP_OP_CUPS_GET_PRINTERS);
+    static const char* const kWanted[] = {"printer-name", "printer-state", "printer-is-accepting-jobs",
+                                          "printer-info", "printer-location"};
+    ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
+                  kWanted);
+    ipp_t* resp = cupsDoRequest(http, req, "/");
+    // No printers at all is an answer too.
+    if (!resp || (failed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
+        ippDelete(resp);
+        s.error = lastError("The print service did not answer");
+        return;
+    }
+    Queue q;
+    bool inPrinter = false;
+    auto flush = [&] {
+        if (inPrinter && !q.name.isEmpty())
+            s.queues.append(q);
+        q = Queue();
+        inPrinter = false;
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(resp); a; a = ippNextAttribute(resp)) {
+        if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !ippGetName(a)) {
+            flush();
+            continue;
+        }
+        inPrinter = true;
+        const char* n = ippGetName(a);
+        if (qstrcmp(n, "printer-name") == 0)
+            q.name = text(a);
+        else if (qstrcmp(n, "printer-info") == 0)
+            q.info = text(a);
+        else if (qstrcmp(n, "printer-location") == 0)
+            q.location = text(a);
+        else if (qstrcmp(n, "printer-is-accepting-jobs") == 0)
+            q.accepting = ippGetBoolean(a, 0);
+        else if (qstrcmp(n, "printer-state") == 0)
+            q.state = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED      ? Queue::State::Paused
+                      : ippGetInteger(a, 0) == IPP_PSTATE_PROCESSING ? Queue::State::Printing
+                                                                      : Queue::State::Idle;
+    }
+    flush();
+    ippDelete(resp);
+
+    QString serverDefault;
+    ipp_t* def = cupsDoRequest(http, request(IPP_OP_CUPS_GET_DEFAULT), "/");
+    if (def && !failed())
+        serverDefault = text(ippFindAttribute(def, "printer-name", IPP_TAG_NAME));
+    ippDelete(def);
+    // The user's own default where the service has that queue; a name the
+    // service does not know is not looked for elsewhere.
+    const QString saved = readSavedOptions().defaultDestination;
+    s.defaultQueue = s.has(saved) ? saved : s.has(serverDefault) ? serverDefault : QString();
+    s.answered = true;
+}
+
+} // namespace
+
+Survey survey(const QObject* owner)
+{
+    auto got = std::make_shared<Survey>();
+    const Outcome o = runBounded([got](Call& c) { surveyOn(c.http(), *got); }, owner);
+    if (o != Outcome::Done) {
+        Survey out;
+        out.error = outcomeText(o);
+        out.abandoned = o == Outcome::Abandoned;
+        return out;
+    }
+    return *got;
+}
+
+void askSurvey(QObject* context, std::function<void(const Survey&)> done)
+{
+    auto got = std::make_shared<Survey>();
+    runLater(context, [got](Call& c) { surveyOn(c.http(), *got); },
+             [got, done](Outcome o) {
+                 if (o != Outcome::Done) {
+                     Survey out;
+                     out.error = outcomeText(o);
+                     done(out);
+                 } else {
+                     done(*got);
+                 }
+             });
+}
+
+} // namespace tav::printservice
