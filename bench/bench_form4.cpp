@@ -14,6 +14,13 @@
 
 namespace {
 
+// The inputs a run of the page would check: its boxes as they stand.
+tav::ConsignmentInputs boxedInputs(tav::Form& f)
+{
+    const auto text = [&](int i) { return f.ctl<QLineEdit>(QStringLiteral("Text1"), i)->text(); };
+    return tav::consignmentInputs(text(0), text(1), text(2));
+}
+
 // The page loaded and shown, with the inputs given; boxes answered by script.
 tav::Form4& shownPage(const char* N, const char* prev, const char* n, const char* I, bool panel)
 {
@@ -64,7 +71,7 @@ static void BM_Form4DrawingLargest(benchmark::State& state)
     QCoreApplication::processEvents();
     for (auto _ : state) {
         tav::IgnoreErrors h;
-        benchmark::DoNotOptimize(tav::drawConsignment(f, h));
+        benchmark::DoNotOptimize(tav::drawConsignment(f, boxedInputs(f), h));
         // Up to the repaint of the panel.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

@@ -301,16 +301,21 @@ void Form4::Image1_Click()
     e.step([&] { ctl<Label>(QStringLiteral("Lnsim"))->setText(QStringLiteral("0")); });
 
     const auto box = [&](int i) { return ctl<QLineEdit>(QStringLiteral("Text1"), i); };
-    const auto value = [&](int i) { return numberOrLeading(box(i)->text()); };
+    // The texts are read once: the run yields, and what is typed meanwhile
+    // is for the next run, not for this run's picture.
+    QString texts[3];
+    for (int i = 0; i < 3; ++i)
+        e.step([&] { texts[i] = box(i)->text(); });
+    const auto value = [&](int i) { return numberOrLeading(texts[i]); };
     struct Check {
         std::function<bool()> passes;
         const char* message;
         int focus;
     };
     const Check checks[] = {
-        {[&] { return isNumber(box(0)->text()); }, "Input the consignment size", 0},
-        {[&] { return isNumber(box(1)->text()); }, "Input the RDL", 1},
-        {[&] { return isNumber(box(2)->text()); }, "Input the sample size", 2},
+        {[&] { return isNumber(texts[0]); }, "Input the consignment size", 0},
+        {[&] { return isNumber(texts[1]); }, "Input the RDL", 1},
+        {[&] { return isNumber(texts[2]); }, "Input the sample size", 2},
         {[&] { return value(0) >= 1; }, "The consignment size shall be > 0", 0},
         {[&] { return value(0) > value(2); }, "The sample size shall be < the consignment size", 2},
         {[&] { return value(1) > 0 && value(1) < 1; }, "The RDL shall be > 0 and < 1", 1},
@@ -328,12 +333,14 @@ void Form4::Image1_Click()
     // The run takes this page's variability, whatever another window set
     // since; the page draws no P1 or P2.
     e.step([&] { variabilidades() = Variabilidades{varprev_, 0.0, 0.0}; });
+    const ConsignmentInputs drawn = consignmentInputs(texts[0], texts[1], texts[2]);
     SimulaEnd end = SimulaEnd::Busy;
-    e.step([&] { end = simula(0.0, 0.0, *this); });
+    SimulaRan ran;
+    e.step([&] { end = simula(0.0, 0.0, *this, &ran); });
     // Only a run that ended here has rows to show (not a refused nested
     // start, nor a run whose page went away while it yielded).
     if (end == SimulaEnd::Finished && isLoaded())
-        mostrasimulacao();
+        mostrasimulacao(drawn, ran.count);
     // A run the engine refused leaves no results: labels, grid and print
     // table say so together.
     if (end == SimulaEnd::Failed && isLoaded()) {
@@ -344,15 +351,12 @@ void Form4::Image1_Click()
     }
 }
 
-void Form4::mostrasimulacao()
+void Form4::mostrasimulacao(const ConsignmentInputs& drawn, const QString& count)
 {
     TrapErrors t(QStringLiteral("Unexpected error. Try again with new inputs"), QStringLiteral("Error on simulation Form4"));
-    QString count;
-    if (!t.step([&] { count = ctl<ComboBox>(QStringLiteral("Combo1"))->text(); }))
-        return;
     if (!preenchetabela(*this, count, 5, true, t))
         return;
-    drawConsignment(*this, t);
+    drawConsignment(*this, drawn, t);
 }
 
 void Form4::Image3_Click()

@@ -5,6 +5,7 @@
 // consignment in a panel. The left area shows the text, the panel or the grid.
 
 #include "shell/page.h"
+#include "simulation/form4drawing.h"
 
 #include <cstdint>
 
@@ -31,7 +32,9 @@ protected:
     void formActivate() override;
 
 private:
-    void mostrasimulacao();
+    // The table and the picture of the run just ended, from what it ran with:
+    // the inputs it checked and the count its Combo1 shows.
+    void mostrasimulacao(const ConsignmentInputs& drawn, const QString& count);
 
     double varprev_ = 0.0; // the variability box's last number, a fraction
 };

@@ -465,11 +465,15 @@ QList<float> paintedLines(const QList<float>& lines, float extent)
 
 } // namespace
 
-bool drawConsignment(Form& frm, ErrorHandler& h)
+ConsignmentInputs consignmentInputs(const QString& size, const QString& prevalence, const QString& sample)
+{
+    return ConsignmentInputs{numberOrLeading(size), numberOrLeading(prevalence), numberOrLeading(sample)};
+}
+
+bool drawConsignment(Form& frm, const ConsignmentInputs& in, ErrorHandler& h)
 {
     // Controls are looked up at each use: a step that failed and was ignored
     // leaves nothing half-set behind.
-    const auto text = [&](int i) { return frm.ctl<QLineEdit>(QStringLiteral("Text1"), i)->text(); };
     const auto picture1 = [&] { return frm.ctl<PictureBox>(QStringLiteral("Picture1")); };
     const auto picture2 = [&] { return frm.ctl<PictureBox>(QStringLiteral("Picture2")); };
     const auto verdict = [&] { return frm.ctl<Label>(QStringLiteral("Label7"), 2); };
@@ -483,7 +487,7 @@ bool drawConsignment(Form& frm, ErrorHandler& h)
     double prev = 0.0;
     float n = 0.0f;
     bool refusedSize = false;
-    if (!h.step([&] { N = clng(numberOrLeading(text(0))); }) || !h.step([&] {
+    if (!h.step([&] { N = clng(in.N); }) || !h.step([&] {
             QWidget* panel = frm.ctl(QStringLiteral("Picture3"));
             if (!panel->isHidden() && N > 5000) {
                 warning(QStringLiteral("Graphical representation only for consignments less or equal 5000 units"));
@@ -494,7 +498,7 @@ bool drawConsignment(Form& frm, ErrorHandler& h)
         return false;
     if (refusedSize)
         return true;
-    if (!h.step([&] { prev = numberOrLeading(text(1)); }) || !h.step([&] { n = float(checked(numberOrLeading(text(2)))); }))
+    if (!h.step([&] { prev = in.prevalence; }) || !h.step([&] { n = float(checked(in.n)); }))
         return false;
 
     // 3-4. The cells and their lines.
@@ -534,8 +538,18 @@ bool drawConsignment(Form& frm, ErrorHandler& h)
                 randomize();
             }))
             return false;
+        // A unit that cannot be placed (the draw counter past its limit, no
+        // unit left) ends the drawing once its box is answered: the next
+        // unit would fail alike, and an ignored step would go on without a
+        // box for as many units as were asked.
+        bool placed = false;
         for (int32_t i = 0; i < nInf; ++i)
-            if (!h.step([&] { layer.circle(g.centre(draws.placeInfested(rng())), g.infestedRadius(), kInfestedColor); }))
+            if (!h.step([&] {
+                    placed = false;
+                    layer.circle(g.centre(draws.placeInfested(rng())), g.infestedRadius(), kInfestedColor);
+                    placed = true;
+                })
+                || !placed)
                 return false;
 
         // 7. The sample.
@@ -546,9 +560,12 @@ bool drawConsignment(Form& frm, ErrorHandler& h)
             return false;
         for (double i = 1; i <= double(n); ++i)
             if (!h.step([&] {
+                    placed = false;
                     layer.circle(g.centre(draws.placeInspected(rng())), g.inspectedRadius(), kInspectedColor);
                     draws.countInspected();
-                }))
+                    placed = true;
+                })
+                || !placed)
                 return false;
     }
 

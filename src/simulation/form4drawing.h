@@ -117,9 +117,21 @@ ConsignmentPlan planConsignment(float width, float height, int32_t N, double pre
 // and Label7_0..2 at their design values, on `parent`.
 QWidget* buildConsignmentPanel(QWidget* parent);
 
-// The drawing step of the topic-4 page's run: reads Text1_0..2, draws on
-// Picture1 and Picture2 and writes the verdict in Label7_2. Every statement is
-// a step of `h`; returns false when the handler ended the procedure.
-bool drawConsignment(Form& frm, ErrorHandler& h);
+// What the picture is drawn from: the leading numbers (with "." as the
+// decimal point) of the consignment size, prevalence and sample size texts.
+struct ConsignmentInputs {
+    double N = 0.0;
+    double prevalence = 0.0;
+    double n = 0.0;
+};
+ConsignmentInputs consignmentInputs(const QString& size, const QString& prevalence, const QString& sample);
+
+// The drawing step of the topic-4 page's run, from the inputs its run checked
+// (what is typed into the boxes since is for the next run): draws on Picture1
+// and Picture2 and writes the verdict in Label7_2. Every statement is a step
+// of `h`; returns false when the handler ended the procedure, or when a unit
+// could not be placed: that ends the drawing after its one box, whatever the
+// answer.
+bool drawConsignment(Form& frm, const ConsignmentInputs& in, ErrorHandler& h);
 
 } // namespace tav

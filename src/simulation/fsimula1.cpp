@@ -353,9 +353,11 @@ void FSimula1::Image1_Click()
                    ->setText(formatNumber(value("Text1_1"), QStringLiteral("0.####")));
            })
         && t.step([&] { results.ctl<QLabel>(QStringLiteral("Text1_2"))->setText(generalText(value("Text1_2"))); })
-        && t.step([&] {
-               results.ctl<QLabel>(QStringLiteral("Combo1"))->setText(ctl<ComboBox>(QStringLiteral("Combo1"))->text());
-           })
+        // The count is kept as it is handed over: the table shows the
+        // consignments this run made, whatever is typed into the box
+        // (the change-inputs button shows this window) while it yields.
+        && t.step([&] { runs = ctl<ComboBox>(QStringLiteral("Combo1"))->text(); })
+        && t.step([&] { results.ctl<QLabel>(QStringLiteral("Combo1"))->setText(runs); })
         && t.step([&] { results.show(); })
         && t.step([&] { unload(); })
         // Reading the probabilities loads this window again, hidden, with
@@ -364,7 +366,6 @@ void FSimula1::Image1_Click()
         && t.step([&] { p2 = numberOrLeading(text("lp2")); })
         && t.step([&] { applyVariabilities(); })
         && t.step([&] { end = simula(p1, p2, results); })
-        && t.step([&] { runs = ctl<ComboBox>(QStringLiteral("Combo1"))->text(); })
         // A nested start, or a results window closed during the run, leaves
         // nothing to copy; a refused run leaves nothing to show.
         && (end != SimulaEnd::Finished || preenchetabela(results, runs, 6, true, t));

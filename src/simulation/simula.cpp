@@ -365,7 +365,7 @@ void clearRows(int count)
 
 bool simulaRunning() { return g_running; }
 
-SimulaEnd simula(double prob1, double prob2, Form& frm)
+SimulaEnd simula(double prob1, double prob2, Form& frm, SimulaRan* ran)
 {
     if (g_running)
         return SimulaEnd::Busy;
@@ -413,9 +413,20 @@ SimulaEnd simula(double prob1, double prob2, Form& frm)
         in.varp1 = vars.varp1;
         in.varp2 = vars.varp2;
         const auto value = [&](const char* name) { return numberOrLeading(controlText(control(QString::fromLatin1(name)))); };
+        // The count Combo1 shows, as this run leaves it: Lnsim and the
+        // caller's table take it, not what is typed into the box meanwhile.
+        QString count;
+        const auto report = [&] {
+            if (ran)
+                *ran = SimulaRan{in, count};
+        };
         if (!(step([&] { in.N = clng(value("Text1_0")); }) && step([&] { in.prevalence = value("Text1_1"); })
-              && step([&] { in.n = clng(value("Text1_2")); }) && step([&] { in.I = clng(value("Combo1")); })))
+              && step([&] { in.n = clng(value("Text1_2")); }) && step([&] {
+                     count = controlText(control(QStringLiteral("Combo1")));
+                     in.I = clng(numberOrLeading(count));
+                 })))
             return SimulaEnd::Failed;
+        report();
 
         std::optional<SimulationRun> run;
         if (!step([&] {
@@ -427,7 +438,11 @@ SimulaEnd simula(double prob1, double prob2, Form& frm)
 
         while (run && !run->done()) {
             const int k = run->count() + 1;
-            if (!step([&] { setControlText(control(QStringLiteral("Combo1")), QString::number(k)); }))
+            if (!step([&] {
+                    setControlText(control(QStringLiteral("Combo1")), QString::number(k));
+                    count = QString::number(k);
+                    report();
+                }))
                 return SimulaEnd::Failed;
             yieldToEventLoop();
             if (!alive())
@@ -441,8 +456,7 @@ SimulaEnd simula(double prob1, double prob2, Form& frm)
         for (const QString& name : resultLabelNames(in.establishment())) {
             if (!step([&] {
                     QWidget* label = control(name);
-                    setControlText(label, name == QLatin1String("Lnsim") ? controlText(control(QStringLiteral("Combo1")))
-                                                                    : resultLabelText(name, in, totals));
+                    setControlText(label, name == QLatin1String("Lnsim") ? count : resultLabelText(name, in, totals));
                 }))
                 return SimulaEnd::Failed;
         }

@@ -136,14 +136,23 @@ enum class SimulaEnd {
     WindowClosed, // the window was unloaded while the run yielded
 };
 
+// What a run ran with: the inputs as it read them, and the count its Combo1
+// shows once it has run (the text read, then each consignment's number as
+// the run reaches it). What the user types meanwhile is for the next run.
+struct SimulaRan {
+    SimulationInputs inputs;
+    QString count;
+};
+
 // Runs the simulation on a window that carries the named controls Text1_0
 // (N), Text1_1 (prevalence), Text1_2 (n) and Combo1 (I), and writes its
 // result labels (Lpre_ing, Lencontradas, Lingreso, Ling, Lpct_ing, Lnsim,
 // Lingreso_total; with prob1 or prob2 above 0 also p1, p2, Np1medio,
 // Np2medio, Lp1medio, Lp2medio). Combo1 counts the consignments. Failures go
 // to the error box "Error in simulation". The variabilities are taken as they
-// stand when the run starts.
-SimulaEnd simula(double prob1, double prob2, Form& frm);
+// stand when the run starts. The inputs are read once, before the first
+// yield; `ran`, if given, receives them for what the caller shows after.
+SimulaEnd simula(double prob1, double prob2, Form& frm, SimulaRan* ran = nullptr);
 // True while a run yields to the event loop.
 bool simulaRunning();
 

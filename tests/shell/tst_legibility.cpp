@@ -36,6 +36,13 @@ using namespace tav;
 
 namespace {
 
+// The inputs a run of the page would check: its boxes as they stand.
+ConsignmentInputs boxedInputs(Form& f)
+{
+    const auto text = [&](int i) { return f.ctl<QLineEdit>(QStringLiteral("Text1"), i)->text(); };
+    return consignmentInputs(text(0), text(1), text(2));
+}
+
 Form& shown(const QString& window)
 {
     Form& f = window == QLatin1String("frmAbout") ? static_cast<Form&>(about()) : windowNamed(window);
@@ -333,7 +340,7 @@ void TestLegibility::consignmentGridLinesAreCrisp()
     ScriptedRandom r;
     setRng(&r);
     IgnoreErrors h;
-    QVERIFY(drawConsignment(f, h));
+    QVERIFY(drawConsignment(f, boxedInputs(f), h));
     setRng(nullptr);
     auto* box = f.ctl<PictureBox>(QStringLiteral("Picture1"));
     const QImage drawn = box->image();

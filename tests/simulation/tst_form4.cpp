@@ -14,6 +14,7 @@
 #include "simulation/resultados.h"
 #include "testkit.h"
 #include "testmain.h"
+#include "../robustness/robustkit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,6 +28,18 @@
 using namespace tav;
 
 namespace {
+
+// The program's generator without the clock's reseeds: two runs from one
+// seed draw alike, wherever the clock stands.
+class Unclocked : public RandomSource {
+public:
+    explicit Unclocked(uint32_t seed) : lcg_(seed) {}
+    float next() override { return lcg_.next(); }
+    void reseed(double) override {}
+
+private:
+    LcgRandom lcg_;
+};
 
 const QStringList kValueLabels{"Lpre_ing", "Ling", "Lencontradas", "Lpct_ing", "Lingreso", "Lingreso_total"};
 
@@ -60,6 +73,7 @@ private slots:
     void defaultsWhileTheRunYields();
     void runInterrupted_data();
     void runInterrupted();
+    void inputsEditedWhileTheRunYields_data();
     void inputsEditedWhileTheRunYields();
     void defaults_data();
     void defaults();
@@ -488,25 +502,78 @@ void TestForm4::runInterrupted()
     QCOMPARE(tabelaimp().implinhas, 49);
 }
 
+void TestForm4::inputsEditedWhileTheRunYields_data()
+{
+    // Typed into the consignment size and the sample size (if not empty)
+    // while the run yields; the boxes answered Ignore, Qt's own or scripted.
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<bool>("realBoxes");
+    QTest::newRow("a sample larger than a smaller consignment") << "10" << "50" << false;
+    QTest::newRow("sample 1e308") << "" << "1e308" << false;
+    QTest::newRow("sample 1e308, Qt's box") << "" << "1e308" << true;
+    QTest::newRow("sample of twenty nines, Qt's box") << "" << "99999999999999999999" << true;
+    QTest::newRow("consignment 2e9") << "2e9" << "" << false;
+    QTest::newRow("consignment 2e9, Qt's box") << "2e9" << "" << true;
+}
+
+// What is typed while the run yields is for the next run: the labels, the
+// grid and the picture are those of the inputs the run checked, with no box,
+// and the page answers again once the run has ended. A drawing that never
+// returns is ended by the watchdog, which fails the test.
 void TestForm4::inputsEditedWhileTheRunYields()
 {
-    // The picture reads the boxes when it is drawn: a sample larger than the
-    // consignment typed during the run ends in the page's box, not in an
-    // endless search for units.
+    QFETCH(QString, size);
+    QFETCH(QString, sample);
+    QFETCH(bool, realBoxes);
     showPage();
-    setInputs(QStringLiteral("100"), QStringLiteral("0.1"), QStringLiteral("10"), QStringLiteral("20"));
+    setInputs(QStringLiteral("100"), QStringLiteral("0.1"), QStringLiteral("10"), QStringLiteral("5"));
+    auto* picture = page().ctl<PictureBox>(QStringLiteral("Picture1"));
+    Label* verdict = page().ctl<Label>(QStringLiteral("Label7"), 2);
+
+    // The same run, typed into by nobody.
+    Unclocked reference(777);
+    setRng(&reference);
+    page().Image1_Click();
+    QCOMPARE(fx->msgs.count(), 0);
+    const QImage expected = picture->image();
+    const QString expectedVerdict = verdict->text();
+    QVERIFY(expectedVerdict.endsWith(QLatin1String(" !")));
+
+    Unclocked again(777);
+    setRng(&again);
+    std::unique_ptr<test::RealBoxes> qtBoxes;
+    if (realBoxes)
+        qtBoxes = std::make_unique<test::RealBoxes>(IdIgnore);
+    else
+        fx->msgs.answer({IdIgnore, IdIgnore, IdIgnore});
     QTimer::singleShot(0, this, [&] {
-        box(0)->setText(QStringLiteral("10"));
-        box(2)->setText(QStringLiteral("50"));
+        if (!size.isEmpty())
+            test::type(box(0), size);
+        if (!sample.isEmpty())
+            test::type(box(2), sample);
     });
     const quint64 yields = yieldsMade();
-    page().Image1_Click();
-    QCOMPARE(yieldsMade() - yields, quint64(20));
-    QCOMPARE(label(QStringLiteral("Lnsim")), QStringLiteral("20"));
-    QCOMPARE(grid()->rows(), 21);
-    QCOMPARE(fx->msgs.count(), 1);
-    QCOMPARE(fx->msgs.last().title, QStringLiteral("Error on simulation Form4"));
-    QCOMPARE(page().ctl<Label>(QStringLiteral("Label7"), 2)->text(), QStringLiteral("Consignment"));
+    {
+        robust::Watchdog dog;
+        dog.arm(QStringLiteral("Form4's run, \"%1\" and \"%2\" typed while it yields").arg(size, sample));
+        test::click(page().ctl(QStringLiteral("Image1")));
+        dog.disarm();
+    }
+    const QStringList boxes = qtBoxes ? qtBoxes->texts : QStringList();
+    qtBoxes.reset();
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(fx->msgs.count(), 0);
+    QCOMPARE(yieldsMade() - yields, quint64(5));
+    QCOMPARE(label(QStringLiteral("Lnsim")), QStringLiteral("5"));
+    QCOMPARE(grid()->rows(), 6);
+    QCOMPARE(verdict->text(), expectedVerdict);
+    QVERIFY(picture->image() == expected);
+    // What was typed stays for the next run.
+    if (!size.isEmpty())
+        QCOMPARE(box(0)->text(), size);
+    if (!sample.isEmpty())
+        QCOMPARE(box(2)->text(), sample);
 }
 
 void TestForm4::defaults_data()

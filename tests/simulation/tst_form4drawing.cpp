@@ -9,6 +9,7 @@
 #include "simulation/form4drawing.h"
 #include "testkit.h"
 #include "testmain.h"
+#include "../robustness/robustkit.h"
 
 #include <QApplication>
 #include <QImage>
@@ -23,6 +24,13 @@ namespace {
 
 constexpr float kW = 4200.0f; // the design picture, in twips
 constexpr float kH = 3165.0f;
+
+// The inputs a run of the page would check: its boxes as they stand.
+ConsignmentInputs boxedInputs(Form& f)
+{
+    const auto text = [&](int i) { return f.ctl<QLineEdit>(QStringLiteral("Text1"), i)->text(); };
+    return consignmentInputs(text(0), text(1), text(2));
+}
 
 // The draw that picks unit u of N.
 float unitDraw(int u, int N) { return (float(u) - 0.5f) / float(N); }
@@ -84,6 +92,8 @@ private slots:
     void moreInfestedThanUnitsRefusedOnThePage_data();
     void moreInfestedThanUnitsRefusedOnThePage();
     void largeConsignmentOnTheHiddenPanel();
+    void unitThatCannotBePlacedEndsTheDrawing_data();
+    void unitThatCannotBePlacedEndsTheDrawing();
 };
 
 void TestForm4Drawing::geometry_data()
@@ -221,7 +231,7 @@ void TestForm4Drawing::everyUnitOnAVisibleCell()
     ScriptedRandom r(unitDraws({N, N - 1}, N));
     setRng(&r);
     IgnoreErrors h;
-    QVERIFY(drawConsignment(f, h));
+    QVERIFY(drawConsignment(f, boxedInputs(f), h));
     QCOMPARE(fx.msgs.count(), 0);
     const QImage picture = f.ctl<PictureBox>(QStringLiteral("Picture1"))->image();
     const auto px = [](QPointF p) { return p / 15.0; };
@@ -256,7 +266,7 @@ void TestForm4Drawing::gridFollowsTheSize()
     for (int N : sizes) {
         f.ctl<QLineEdit>(QStringLiteral("Text1"), 0)->setText(QString::number(N));
         IgnoreErrors h;
-        QVERIFY(drawConsignment(f, h));
+        QVERIFY(drawConsignment(f, boxedInputs(f), h));
     }
     const ConsignmentGrid g = consignmentGrid(float(box->scaleWidth()), float(box->scaleHeight()), sizes.last());
     QImage expected(box->size(), QImage::Format_RGB32);
@@ -446,7 +456,7 @@ void TestForm4Drawing::workedExampleOnThePage()
     ScriptedRandom onPage(draws);
     setRng(&onPage);
     IgnoreErrors h;
-    QVERIFY(drawConsignment(f, h));
+    QVERIFY(drawConsignment(f, boxedInputs(f), h));
     QCOMPARE(fx.msgs.count(), 0);
     auto* verdict = f.ctl<Label>(QStringLiteral("Label7"), 2);
     QCOMPARE(verdict->text(), refused ? QStringLiteral("Refused !") : QStringLiteral("Ingressed !"));
@@ -510,7 +520,7 @@ void TestForm4Drawing::moreInfestedThanUnitsRefusedOnThePage()
     picture->cls();
     const QImage clean = picture->image();
     TrapErrors t(QStringLiteral("Unexpected error. Try again with new inputs"), QStringLiteral("Error on simulation Form4"));
-    QVERIFY(!drawConsignment(f, t));
+    QVERIFY(!drawConsignment(f, boxedInputs(f), t));
     QCOMPARE(fx.msgs.count(), 1);
     QCOMPARE(fx.msgs.last().title, QStringLiteral("Error on simulation Form4"));
     QVERIFY2(fx.msgs.last().text.contains(why), qPrintable(fx.msgs.last().text));
@@ -532,9 +542,68 @@ void TestForm4Drawing::largeConsignmentOnTheHiddenPanel()
     LcgRandom r(777);
     setRng(&r);
     IgnoreErrors h;
-    QVERIFY(drawConsignment(f, h));
+    QVERIFY(drawConsignment(f, boxedInputs(f), h));
     QCOMPARE(fx.msgs.count(), 0);
     QVERIFY(f.ctl<Label>(QStringLiteral("Label7"), 2)->text().endsWith(QLatin1Char('!')));
+}
+
+void TestForm4Drawing::unitThatCannotBePlacedEndsTheDrawing_data()
+{
+    QTest::addColumn<double>("N");
+    QTest::addColumn<double>("prevalence");
+    QTest::addColumn<double>("sample");
+    QTest::addColumn<bool>("realBox");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a sample past the units") << 10.0 << 0.1 << 50.0 << false << "Invalid procedure call or argument";
+    QTest::newRow("a sample of 1e308") << 100.0 << 0.1 << 1e308 << false << "Invalid procedure call or argument";
+    QTest::newRow("a sample of 1e308, Qt's box") << 100.0 << 0.1 << 1e308 << true
+                                                 << "Invalid procedure call or argument";
+    // About 46,000 draws place 9905 infested units among 10000: the
+    // counter stops them at 32767.
+    QTest::newRow("infested units past the draw counter") << 10000.0 << 0.99 << 10.0 << false << "Overflow";
+    QTest::newRow("infested units past the draw counter, Qt's box") << 10000.0 << 0.99 << 10.0 << true << "Overflow";
+}
+
+// A unit that cannot be placed ends the drawing with its one box answered
+// Ignore: no verdict, no endless search without a box. The watchdog ends
+// the process, failing the test, should the drawing never return.
+void TestForm4Drawing::unitThatCannotBePlacedEndsTheDrawing()
+{
+    QFETCH(double, N);
+    QFETCH(double, prevalence);
+    QFETCH(double, sample);
+    QFETCH(bool, realBox);
+    QFETCH(QString, why);
+    test::ProgramFixture fx;
+    Form4& f = formRef<Form4>();
+    f.load();
+    LcgRandom r(4242);
+    setRng(&r);
+    std::unique_ptr<test::RealBoxes> qtBoxes;
+    if (realBox)
+        qtBoxes = std::make_unique<test::RealBoxes>(IdIgnore);
+    else
+        fx.msgs.answer({IdIgnore, IdIgnore, IdIgnore});
+    bool drawn = true;
+    {
+        robust::Watchdog dog;
+        dog.arm(QStringLiteral("Form4's drawing of %1 units, sample %2").arg(N).arg(sample));
+        TrapErrors t(QStringLiteral("Unexpected error. Try again with new inputs"), QStringLiteral("Error on simulation Form4"));
+        drawn = drawConsignment(f, ConsignmentInputs{N, prevalence, sample}, t);
+        dog.disarm();
+    }
+    const QStringList boxes = qtBoxes ? qtBoxes->texts : QStringList();
+    qtBoxes.reset();
+    QVERIFY(!drawn);
+    if (realBox) {
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(why), qPrintable(boxes.first()));
+    } else {
+        QCOMPARE(fx.msgs.count(), 1);
+        QCOMPARE(fx.msgs.last().title, QStringLiteral("Error on simulation Form4"));
+        QVERIFY2(fx.msgs.last().text.startsWith(why), qPrintable(fx.msgs.last().text));
+    }
+    QCOMPARE(f.ctl<Label>(QStringLiteral("Label7"), 2)->text(), QStringLiteral("Consignment"));
 }
 
 TAV_TEST_MAIN(TestForm4Drawing)

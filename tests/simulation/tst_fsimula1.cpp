@@ -322,6 +322,59 @@ private slots:
         QCOMPARE(tabelaimp().implinhas, -1);
     }
 
+    void countTypedWhileTheRunYields_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("realBoxes");
+        QTest::newRow("300") << "300" << false;
+        QTest::newRow("1e308") << "1e308" << false;
+        QTest::newRow("1e308, Qt's box") << "1e308" << true;
+    }
+    // The input window opened again by the results window's change-inputs
+    // button while the run yields there, and a count typed into it: that
+    // count is for the next run; the table holds the consignments that ran,
+    // with no box, whatever a box would be answered.
+    void countTypedWhileTheRunYields()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, realBoxes);
+        results().show();
+        input().show();
+        box(QStringLiteral("Text1_0"))->setText(QStringLiteral("100"));
+        box(QStringLiteral("Text1_1"))->setText(QStringLiteral("0.1"));
+        box(QStringLiteral("Text1_2"))->setText(QStringLiteral("10"));
+        combo(QStringLiteral("Combo1"))->setText(QStringLiteral("5"));
+        std::unique_ptr<test::RealBoxes> qtBoxes;
+        if (realBoxes)
+            qtBoxes = std::make_unique<test::RealBoxes>(IdIgnore);
+        else
+            fx->msgs.answer({IdIgnore, IdIgnore, IdIgnore});
+        bool typedIn = false;
+        QTimer::singleShot(0, this, [&] {
+            test::click(results().ctl(QStringLiteral("Image3")));
+            QVERIFY(input().visible());
+            test::type(combo(QStringLiteral("Combo1"))->lineEdit(), typed);
+            typedIn = true;
+        });
+        const quint64 yields = yieldsMade();
+        test::click(input().ctl(QStringLiteral("Image1")));
+        const QStringList boxes = qtBoxes ? qtBoxes->texts : QStringList();
+        qtBoxes.reset();
+        QVERIFY(typedIn);
+        QCOMPARE(yieldsMade() - yields, quint64(5));
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(fx->msgs.count(), 0);
+        QCOMPARE(resultText(QStringLiteral("Lnsim")), QStringLiteral("5"));
+        Grid* g = results().ctl<Grid>(QStringLiteral("Grid1"));
+        QCOMPARE(g->rows(), 6);
+        g->setRow(5);
+        g->setCol(0);
+        QCOMPARE(g->text(), QStringLiteral("5"));
+        QCOMPARE(tabelaimp().implinhas, 4);
+        QCOMPARE(tabelaimp().impcelula(3, 4).toString(), resultados().text(4, 5));
+        QCOMPARE(combo(QStringLiteral("Combo1"))->text(), typed);
+    }
+
     // A run started while the results window's own run yields: the engine
     // refuses it and the table keeps the run in progress.
     void runWhileTheEngineIsBusy()

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -84,6 +86,39 @@ ProgramFixture::~ProgramFixture()
     resetProgram();
     setMessages(nullptr);
     setExitHandler(nullptr);
+}
+
+RealBoxes::RealBoxes(int answer) : answer_(answer), previous_(&messages()), timer_(new QTimer(this))
+{
+    setMessages(nullptr);
+    timer_->setInterval(0);
+    connect(timer_, &QTimer::timeout, this, [this] { answerOpenBox(); });
+    timer_->start();
+}
+
+RealBoxes::~RealBoxes() { setMessages(previous_); }
+
+void RealBoxes::answerOpenBox()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box == answered_)
+        return;
+    answered_ = box;
+    texts << box->text();
+    const QString label = answer_ == IdAbort    ? QStringLiteral("&Abort")
+                          : answer_ == IdRetry  ? QStringLiteral("&Retry")
+                          : answer_ == IdIgnore ? QStringLiteral("&Ignore")
+                          : answer_ == IdYes    ? QStringLiteral("&Yes")
+                          : answer_ == IdNo     ? QStringLiteral("&No")
+                                                : QStringLiteral("OK");
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == label) {
+            b->click();
+            return;
+        }
+    // A box without that answer: its first button, so that no test waits on it.
+    if (!box->buttons().isEmpty())
+        box->buttons().first()->click();
 }
 
 void settle()

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 
@@ -51,6 +52,24 @@ public:
     ScriptedMessages msgs;
     int exits = 0;
     TimerGate timers;
+};
+
+// For its lifetime the program's message boxes are Qt's own, each answered
+// with `answer` (IdIgnore, IdAbort...) by a timer that fires inside the
+// box's modal loop, as a user would. What each box said is kept.
+class RealBoxes : public QObject {
+public:
+    explicit RealBoxes(int answer);
+    ~RealBoxes() override;
+    QStringList texts;
+    int count() const { return int(texts.size()); }
+
+private:
+    void answerOpenBox();
+    int answer_;
+    MessageService* previous_;
+    QTimer* timer_;
+    QPointer<QWidget> answered_;
 };
 
 // Lets the event loop run what is posted, a few passes, and the deferred
