@@ -24,6 +24,8 @@ struct PrintChoice {
     int fromPage = 0, toPage = 0;
     // "one-sided", "two-sided-long-edge", "two-sided-short-edge"; empty: the printer's own.
     QString sides;
+    // Printer: the printer's own (what the user saved for it, else its
+    // default); the print asks for none. Colour or Grey: as set in the dialog.
     enum class Colour { Printer, Colour, Grey };
     Colour colour = Colour::Printer;
     // The pages' orientation as chosen; Printer: the printer's own (what the

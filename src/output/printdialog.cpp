@@ -469,14 +469,13 @@ void PrintDialog::described(int serial, const Description& d)
     sides_->setCurrentIndex(sides >= 0 ? sides : 0);
     sides_->setEnabled(d.twoSided());
 
-    const QByteArray mode = optionValue(d.saved, "print-color-mode");
-    bool colour = d.colour;
-    if (mode == "color")
-        colour = true;
-    else if (mode.endsWith("monochrome"))
-        colour = false;
+    // As the user saved it (the driver's own colour option among what counts),
+    // else the queue's own.
+    const bool colour = d.savedColour == printservice::ColourMode::Queue ? d.colour
+                                                                         : d.savedColour == printservice::ColourMode::Colour;
     colour_->setCurrentIndex(colour_->findData(int(d.colourCapable && colour ? PrintChoice::Colour::Colour
                                                                                  : PrintChoice::Colour::Grey)));
+    colourStart_ = colour_->currentIndex();
     colour_->setEnabled(d.colourCapable);
 
     // As the user saved it for the queue, else the queue's own.
@@ -604,7 +603,9 @@ void PrintDialog::print()
     }
     if (sides_->isEnabled())
         c.sides = sides_->currentData().toString();
-    if (colour_->isEnabled())
+    // Only a colour the user set is the dialog's: the one it started from
+    // leaves what was saved, or the printer's own, to decide.
+    if (colour_->isEnabled() && colour_->currentIndex() != colourStart_)
         c.colour = PrintChoice::Colour(colour_->currentData().toInt());
     // In the order the driver lists them.
     if (description_ && !c.queue.isEmpty())

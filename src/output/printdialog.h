@@ -98,6 +98,7 @@ private:
     int serial_ = 0;
     printservice::Survey survey_; // the first that answered
     int copiesStart_ = 1;          // the copies shown before the user set any
+    int colourStart_ = -1;         // the colour shown before the user set any
     QString replaceAsked_;         // a file the save dialog asked to replace
     QString surveyStatus_; // what the survey's answer says, shown with the file entry
     std::optional<printservice::Description> description_; // of the selected queue

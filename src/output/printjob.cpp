@@ -290,36 +290,23 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
     const printservice::Media media = mediaFor(settings, toFile);
     const bool landscape = landscapeFor(settings, toFile);
     const PageArea area = page(settings);
-    // What this print is sent with: the user's saved options for the
-    // printer, read now whatever the dialog had heard, then the driver's
-    // options chosen in its properties, then its fields; nothing of it stays.
+    // What this print chose; the user's saved options for the printer are
+    // read as the job is made, and this goes over them (jobOptions()).
     options_ = {};
-    if (!toFile)
-        options_.options = printservice::readSavedOptions().optionsOf(docQueue_);
-    // A field set takes the place of what was saved for it under the
-    // driver's own name too; the pages are drawn turned as they print.
-    QList<QByteArray> replaced{"landscape"};
-    if (settings.paper || (choice && !choice->media.isEmpty()))
-        replaced << "PageSize" << "PageRegion";
-    if (choice && !choice->sides.isEmpty())
-        replaced << "Duplex";
-    if (choice && choice->colour != PrintChoice::Colour::Printer)
-        replaced << "ColorModel";
-    options_.options.removeIf([&](const auto& o) { return replaced.contains(o.first); });
-    if (choice)
-        for (const auto& [name, value] : choice->options)
-            printservice::setOption(options_.options, name, value);
-    options_.copies = choice ? std::max(0, choice->copies) : 0;
-    options_.collate = choice ? choice->collate : true;
-    options_.sides = choice ? choice->sides : QString();
-    const PrintChoice::Colour colour = choice ? choice->colour : PrintChoice::Colour::Printer;
-    options_.monochrome = colour == PrintChoice::Colour::Grey
-                          || (colour == PrintChoice::Colour::Printer && d.colourCapable && !d.colour);
-    options_.colour = !options_.monochrome && d.colourCapable;
-    options_.landscape = landscape;
-    if (settings.paper || (choice && !choice->media.isEmpty()))
+    options_.paperSet = settings.paper || (choice && !choice->media.isEmpty());
+    if (options_.paperSet)
         options_.media = media.name;
+    options_.landscape = landscape;
     if (choice) {
+        options_.options = choice->options;
+        options_.copies = std::max(0, choice->copies);
+        options_.collate = choice->collate;
+        options_.sides = choice->sides;
+        // Colour where the printer has it; a field left alone asks for none.
+        if (choice->colour == PrintChoice::Colour::Grey)
+            options_.colour = printservice::ColourMode::Grey;
+        else if (choice->colour == PrintChoice::Colour::Colour && d.colourCapable)
+            options_.colour = printservice::ColourMode::Colour;
         options_.fromPage = choice->fromPage;
         options_.toPage = choice->toPage;
     }

@@ -1,4 +1,5 @@
 #include "platform/printipp.h"
+#include "platform/printjoboptions.h"
 #include "platform/printworker.h"
 
 #include <QSize>
@@ -251,7 +252,7 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Property> driverProperties(http_t* http, const QByteArray& name, const OptionList& saved, QList<Media>& media,
-                                 QByteArray& defaultMedia)
+                                 QByteArray& defaultMedia, ColourMode& savedColour)
 {
     QList<Property> out;
     ppd_file_t* ppd = fetchPpd(http, name);
@@ -267,6 +268,12 @@ QList<Property> driverProperties(http_t* http, const QByteArray& name, const Opt
         n = cupsAddOption(o.first.constData(), o.second.constData(), n, &options);
     cupsMarkOptions(ppd, n, options);
     cupsFreeOptions(n, options);
+    // A colour saved by the driver's own option is grey as the driver has it.
+    if (ppd_option_t* model = ppdFindOption(ppd, "ColorModel"))
+        if (ppd_choice_t* c = ppdFindChoice(model, optionValue(saved, "ColorModel").constData()))
+            savedColour = greyColourChoice(c->choice, c->text, c->code ? QByteArray(c->code) : QByteArray())
+                              ? ColourMode::Grey
+                              : ColourMode::Colour;
     static const char* const kFields[] = {"PageSize", "PageRegion", "Duplex", "ColorModel"};
     auto take = [&](const ppd_option_t* o, const QString& group) {
         if (std::any_of(std::begin(kFields), std::end(kFields), [&](const char* f) { return qstrcmp(o->keyword, f) == 0; })
@@ -307,7 +314,8 @@ void describeOn(http_t* http, const QString& queue, Description& d)
     d.queue = queue;
     const Destination dest = Destination::parse(queue);
     const QByteArray name = dest.name.toUtf8();
-    d.saved = readSavedOptions().optionsOf(queue);
+    d.saved = savedOn(http, queue).options;
+    d.savedColour = savedColourOf(d.saved);
     ipp_t* req = request(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
     static const char* const kWanted[] = {"media-supported", "media-default", "media-col-database",
@@ -353,7 +361,7 @@ void describeOn(http_t* http, const QString& queue, Description& d)
     d.landscape = orientation == "4" || orientation == "5"
                   || (!landscape.isNull() && landscape.toLower() != "false" && landscape.toLower() != "no");
     ippDelete(resp);
-    d.properties = driverProperties(http, name, d.saved, d.media, d.defaultMedia);
+    d.properties = driverProperties(http, name, d.saved, d.media, d.defaultMedia, d.savedColour);
     // A paper the driver does not name keeps the one of its standard size.
     for (Media& m : d.media)
         if (m.label.isEmpty()) {

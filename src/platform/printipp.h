@@ -24,3 +24,17 @@ QByteArray pwgName(const QByteArray& any);
 double points(int hundredthsOfMm);
 
 } // namespace tav::printservice::ipp
+
+namespace tav::printservice {
+
+// What the user saved (lpoptions), read by the print library itself over
+// the call's connection, as the service's own tools read it.
+struct Saved {
+    QString defaultDestination; // "name" or "name/instance"; empty when none
+    // Those of the queue asked for ("name" or "name/instance"), without the
+    // service's own attributes and defaults the library adds to them.
+    OptionList options;
+};
+Saved savedOn(http_t* http, const QString& queue = {});
+
+} // namespace tav::printservice

@@ -1,11 +1,13 @@
-#include "platform/printrequests.h"
-
-#include <QDir>
-#include <QFile>
+#include "platform/printipp.h"
 
 #include <cups/cups.h>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace tav::printservice {
+
+using namespace ipp;
 
 // Options and saved choices ------------------------------------------------
 
@@ -36,76 +38,115 @@ Destination Destination::parse(const QString& queue)
     return {queue.left(slash), queue.mid(slash + 1)};
 }
 
-OptionList SavedOptions::optionsOf(const QString& queue) const
+namespace {
+
+// The printer's attributes the print library asks for with its
+// destinations, and adds to each as options of their own names.
+const char* const kDescribed[] = {
+    "auth-info-required", "device-uri", "marker-change-time", "marker-colors", "marker-high-levels", "marker-levels",
+    "marker-low-levels", "marker-message", "marker-names", "marker-types", "printer-commands", "printer-info",
+    "printer-is-shared", "printer-is-temporary", "printer-make-and-model", "printer-mandatory-job-attributes",
+    "printer-state", "printer-state-change-time", "printer-type", "printer-is-accepting-jobs", "printer-location",
+    "printer-state-reasons", "printer-uri-supported"};
+
+bool described(const char* name)
 {
-    const Destination d = Destination::parse(queue);
-    OptionList out;
-    auto take = [&](const QString& name) {
-        for (const auto& [dest, options] : destinations)
-            if (dest == name)
-                for (const auto& o : options)
-                    setOption(out, o.first, o.second);
-    };
-    take(d.name);
-    if (!d.instance.isEmpty())
-        take(queue);
+    return std::any_of(std::begin(kDescribed), std::end(kDescribed), [&](const char* d) { return qstrcmp(d, name) == 0; });
+}
+
+// An attribute's values as the library writes them into a destination's
+// option: comma-separated, a string's blanks, quotes and backslashes escaped
+// where there are several.
+QByteArray libraryString(ipp_attribute_t* a)
+{
+    const ipp_tag_t tag = ippGetValueTag(a);
+    const int n = ippGetCount(a);
+    const bool number = tag == IPP_TAG_INTEGER || tag == IPP_TAG_ENUM || tag == IPP_TAG_BOOLEAN || tag == IPP_TAG_RANGE;
+    if (n == 1 && !number)
+        return ippGetString(a, 0, nullptr);
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            out += ',';
+        if (tag == IPP_TAG_INTEGER || tag == IPP_TAG_ENUM) {
+            out += QByteArray::number(ippGetInteger(a, i));
+        } else if (tag == IPP_TAG_BOOLEAN) {
+            out += ippGetBoolean(a, i) ? "true" : "false";
+        } else if (tag == IPP_TAG_RANGE) {
+            int upper = 0;
+            const int lower = ippGetRange(a, i, &upper);
+            out += lower == upper ? QByteArray::number(lower) : QByteArray::number(lower) + '-' + QByteArray::number(upper);
+        } else {
+            for (const char* c = ippGetString(a, i, nullptr); c && *c; ++c) {
+                if (std::strchr(" \t\n\\'\"", *c))
+                    out += '\\';
+                out += *c;
+            }
+        }
+    }
     return out;
 }
 
-void parseLpoptions(const QByteArray& text, SavedOptions& into)
+// The defaults the service gives the queue, under the names and in the
+// form the library adds them to its destination ("sides-default" is
+// "sides"); its other attributes are known by name (kDescribed).
+OptionList serviceDefaults(http_t* http, const QByteArray& name)
 {
-    for (const QByteArray& raw : text.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        const qsizetype space = line.indexOf(' ');
-        const QByteArray word = (space < 0 ? line : line.left(space)).toLower();
-        if (word != "default" && word != "dest")
+    OptionList out;
+    ipp_t* req = request(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
+    static const char* const kWanted[] = {"job-sheets-default", "printer-defaults"};
+    ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
+                  kWanted);
+    ipp_t* resp = cupsDoRequest(http, req, "/");
+    for (ipp_attribute_t* a = resp ? ippFirstAttribute(resp) : nullptr; a; a = ippNextAttribute(resp)) {
+        const char* n = ippGetName(a);
+        const ipp_tag_t tag = ippGetValueTag(a);
+        const char* suffix = n ? std::strstr(n, "-default") : nullptr;
+        if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !suffix || qstrncmp(n, "notify-", 7) == 0
+            || qstrncmp(n, "print-quality-", 14) == 0
+            || !(tag == IPP_TAG_BOOLEAN || tag == IPP_TAG_ENUM || tag == IPP_TAG_INTEGER || tag == IPP_TAG_KEYWORD
+                 || tag == IPP_TAG_NAME || tag == IPP_TAG_RANGE))
             continue;
-        const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1).trimmed();
-        const qsizetype end = rest.indexOf(' ');
-        const QString name = QString::fromUtf8(end < 0 ? rest : rest.left(end));
-        if (name.isEmpty())
-            continue;
-        OptionList options;
-        if (end >= 0) {
-            cups_option_t* parsed = nullptr;
-            const int n = cupsParseOptions(rest.mid(end + 1).constData(), 0, &parsed);
-            for (int i = 0; i < n; ++i)
-                setOption(options, parsed[i].name, parsed[i].value);
-            cupsFreeOptions(n, parsed);
-        }
-        if (word == "default")
-            into.defaultDestination = name;
-        bool merged = false;
-        for (auto& [dest, held] : into.destinations)
-            if (dest == name) {
-                for (const auto& o : options)
-                    setOption(held, o.first, o.second);
-                merged = true;
-            }
-        if (!merged)
-            into.destinations.append({name, options});
+        const QByteArray option(n, int(suffix - n));
+        if (option != "media" || optionValue(out, "media").isNull())
+            setOption(out, option, libraryString(a));
     }
+    ippDelete(resp);
+    return out;
 }
 
-SavedOptions readSavedOptions()
+} // namespace
+
+Saved savedOn(http_t* http, const QString& queue)
 {
-    SavedOptions saved;
-    const QByteArray root = qEnvironmentVariableIsSet("CUPS_SERVERROOT") ? qgetenv("CUPS_SERVERROOT") : "/etc/cups";
-    for (const QString& file : {QString::fromLocal8Bit(root) + QStringLiteral("/lpoptions"),
-                                QDir::homePath() + QStringLiteral("/.cups/lpoptions")}) {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            parseLpoptions(f.read(1 << 20), saved);
-    }
-    // The environment names the default before the files; "lp" is the
-    // historical placeholder, not a choice.
-    for (const char* var : {"LPDEST", "PRINTER"}) {
-        const QString v = qEnvironmentVariable(var);
-        if (!v.isEmpty() && !(qstrcmp(var, "PRINTER") == 0 && v == QLatin1String("lp"))) {
-            saved.defaultDestination = v;
-            break;
+    Saved out;
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(http, &dests);
+    if (cups_dest_t* d = cupsGetDest(nullptr, nullptr, n, dests))
+        out.defaultDestination = QString::fromUtf8(d->name)
+                                 + (d->instance ? QLatin1Char('/') + QString::fromUtf8(d->instance) : QString());
+    const Destination asked = Destination::parse(queue);
+    const QByteArray name = asked.name.toUtf8(), instance = asked.instance.toUtf8();
+    cups_dest_t* d = name.isEmpty() ? nullptr
+                                    : cupsGetDest(name.constData(), instance.isEmpty() ? nullptr : instance.constData(),
+                                                  n, dests);
+    if (d) {
+        // The library gives the destination the service's attributes and
+        // defaults too: what the user saved is what differs from those.
+        const OptionList defaults = serviceDefaults(http, QByteArray(d->name));
+        for (int i = 0; i < d->num_options; ++i) {
+            const cups_option_t& o = d->options[i];
+            if (described(o.name))
+                continue;
+            const QByteArray given = optionValue(defaults, o.name);
+            if (!given.isNull() && given == o.value)
+                continue;
+            out.options.append({QByteArray(o.name), QByteArray(o.value)});
         }
     }
-    return saved;
+    cupsFreeDests(n, dests);
+    return out;
 }
+
 } // namespace tav::printservice

@@ -32,22 +32,9 @@ struct Destination {
     static Destination parse(const QString& queue);
 };
 
-// The user's saved choices (lpoptions): the default destination and the
-// options saved for each. Read from the files alone; the service is not
-// asked.
-struct SavedOptions {
-    QString defaultDestination; // "name" or "name/instance"; empty when none saved
-    // The options of "name" or "name/instance" as saved; an instance takes
-    // its queue's options first, then its own.
-    OptionList optionsOf(const QString& queue) const;
-    QList<QPair<QString, OptionList>> destinations; // in file order
-};
-// Parses lpoptions text ("Default name/inst a=b c='d e'", "Dest name x=y");
-// `into` takes what it says over what it had.
-void parseLpoptions(const QByteArray& text, SavedOptions& into);
-// The system's file, then the user's (~/.cups/lpoptions); LPDEST or PRINTER
-// name the default before both.
-SavedOptions readSavedOptions();
+// The colour a print asks for: the queue's own (its default, or what the
+// user saved for it), colour, or grey.
+enum class ColourMode { Queue, Colour, Grey };
 
 // One queue of the service.
 struct Queue {
@@ -107,6 +94,9 @@ struct Description {
     QString sidesDefault;
     QList<Property> properties; // the driver's own options
     OptionList saved;           // the user's saved options for the queue
+    // The colour the user saved (print-color-mode, or the driver's own colour
+    // option); Queue when none.
+    ColourMode savedColour = ColourMode::Queue;
     bool twoSided() const;      // one of its sides is two-sided
     const Media* mediaNamed(const QByteArray& name) const;
     // The default paper; A4 with a default border when the queue names none.
@@ -132,23 +122,22 @@ void askSurvey(QObject* context, std::function<void(const Survey&)> done);
 void askDescription(QObject* context, const QString& queue, std::function<void(const Description&)> done);
 
 struct JobOptions {
-    // 0: as the options say (the user's saved copies), else 1.
+    // 0: as the saved options say (else 1).
     int copies = 0;
     bool collate = true;
-    // "one-sided", "two-sided-long-edge", "two-sided-short-edge"; empty: the queue's own.
+    // "one-sided", "two-sided-long-edge", "two-sided-short-edge"; empty: as saved, else the queue's own.
     QString sides;
-    // The colour mode asked for: grey, colour (where the queue has it), or
-    // the queue's own when neither.
-    bool monochrome = false;
-    bool colour = false;
+    // Queue: the print asks for none; what was saved, else the queue's default, holds.
+    ColourMode colour = ColourMode::Queue;
     // The pages are drawn turned: the job asks for them as they are.
     bool landscape = false;
-    // The paper's PWG name; empty: the queue's own.
+    // A paper was set for the print; its PWG name, empty for a size of no
+    // standard paper. Not set: as saved, else the queue's own.
+    bool paperSet = false;
     QByteArray media;
     // Both 0: every page.
     int fromPage = 0, toPage = 0;
-    // The user's saved options and the driver's options chosen; what is set
-    // above takes their place.
+    // The driver's options chosen in the printer's properties.
     OptionList options;
 };
 
@@ -160,7 +149,9 @@ struct JobAnswer {
 };
 
 // Sends a whole PDF document to `queue` ("name" or "name/instance") as one
-// job named `title`, carrying an identity of its own (job-uuid). The job is
+// job named `title`, carrying an identity of its own (job-uuid), with the
+// user's saved options for the queue as they stand when the job is made,
+// and `options` over them (jobOptions()). The job is
 // held until the whole document is in, and only then let go, so that a
 // call given up half-way prints nothing: what it left at the service is
 // withdrawn, by that identity alone (printwithdrawal.h). Waits at most the

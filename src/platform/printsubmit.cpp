@@ -1,4 +1,5 @@
 #include "platform/printipp.h"
+#include "platform/printjoboptions.h"
 #include "platform/printtesting.h"
 #include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
@@ -79,35 +80,15 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
     const QByteArray jobTitle = title.toUtf8();
     const QByteArray uuid = newJobUuid();
     const Outcome outcome = runBounded(
-        [got, name, jobTitle, uuid, pdf, o](Call& call) {
+        [got, queue, name, jobTitle, uuid, pdf, o](Call& call) {
             http_t* http = call.http();
+            // What the user saved, as it stands now, under what this print
+            // chose.
+            const OptionList chosen = jobOptions(savedOn(http, queue).options, o);
             CupsOptions options;
-            for (const auto& d : o.options)
+            for (const auto& d : chosen)
                 options.add(d.first.constData(), d.second);
-            const QByteArray holdUntil = optionValue(o.options, "job-hold-until");
-            // Copies set in the dialog take the saved ones' place; none saved: one.
-            const QByteArray savedCopies = optionValue(o.options, "copies");
-            if (o.copies > 0 || savedCopies.isEmpty())
-                options.add("copies", QByteArray::number(std::max(1, o.copies)));
-            // Copies as saved go with their collation as saved, if any.
-            const bool savedCollation = !optionValue(o.options, "multiple-document-handling").isEmpty()
-                                        || !optionValue(o.options, "collate").isEmpty();
-            const int copies = o.copies > 0 ? o.copies : savedCopies.toInt();
-            if (copies > 1 && (o.copies > 0 || !savedCollation))
-                options.add("multiple-document-handling", o.collate ? "separate-documents-collated-copies"
-                                                                    : "separate-documents-uncollated-copies");
-            if (!o.sides.isEmpty())
-                options.add("sides", o.sides.toUtf8());
-            if (o.monochrome)
-                options.add("print-color-mode", "monochrome");
-            else if (o.colour)
-                options.add("print-color-mode", "color");
-            if (!o.media.isEmpty())
-                options.add("media", o.media);
-            // The pages are drawn as they are to print; the service turns none.
-            options.add("orientation-requested", o.landscape ? "4" : "3");
-            if (o.fromPage > 0 && o.toPage >= o.fromPage)
-                options.add("page-ranges", QByteArray::number(o.fromPage) + '-' + QByteArray::number(o.toPage));
+            const QByteArray holdUntil = optionValue(chosen, "job-hold-until");
             // Held until the document is whole: a hand-over given up half-way
             // leaves nothing that prints when the service goes on.
             options.add("job-hold-until", "indefinite");

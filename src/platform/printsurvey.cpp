@@ -72,9 +72,10 @@ void surveyOn(http_t* http, Survey& s)
     if (def && !failed())
         serverDefault = text(ippFindAttribute(def, "printer-name", IPP_TAG_NAME));
     ippDelete(def);
-    // The user's own default where the service has that queue; a name the
-    // service does not know is not looked for elsewhere.
-    const QString saved = readSavedOptions().defaultDestination;
+    // The user's own default (LPDEST, PRINTER, lpoptions), as the print
+    // library takes it, where the service has that queue; a name the service
+    // does not know is not looked for elsewhere.
+    const QString saved = savedOn(http).defaultDestination;
     s.defaultQueue = s.has(saved) ? saved : s.has(serverDefault) ? serverDefault : QString();
     s.answered = true;
 }

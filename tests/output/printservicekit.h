@@ -148,6 +148,14 @@ public:
             "*MediaType Plain/Plain Paper: \"\"\n*MediaType Glossy/Glossy Photo: \"\"\n*CloseUI: *MediaType\n"
             "*DefaultResolution")));
         write(QStringLiteral("/grouped.ppd"), groupedPpd());
+        // An office driver's colour modes: colour, grey from the three
+        // colours, and black only.
+        write(QStringLiteral("/office.ppd"), ppd().replace(QStringLiteral("*DefaultResolution"), QStringLiteral(
+            "*OpenUI *ColorModel/Color Mode: PickOne\n*OrderDependency: 10 AnySetup *ColorModel\n*DefaultColorModel: RGB\n"
+            "*ColorModel RGB/Color: \"<</cupsColorSpace 1>>setpagedevice\"\n"
+            "*ColorModel CMYGray/High Quality Grayscale: \"<</cupsColorSpace 1>>setpagedevice\"\n"
+            "*ColorModel KGray/Black Only Grayscale: \"<</cupsColorSpace 3>>setpagedevice\"\n"
+            "*CloseUI: *ColorModel\n*DefaultResolution")));
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
@@ -249,15 +257,17 @@ public:
     // full one, which adds two sides and a media type; the grouped one,
     // whose options lie in groups of its own and whose papers have names of
     // their own (kGroupedPapers); or the margins' driver with wide margins
-    // (72 pt at the sides, 144 at the head and foot).
+    // (72 pt at the sides, 144 at the head and foot); or an office driver
+    // whose colour modes are colour, "CMYGray" and "KGray" (black only).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped, Wide };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide, Office };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
         const QString ppd = driver == Driver::Full      ? QStringLiteral("/full.ppd")
                             : driver == Driver::Colour  ? QStringLiteral("/colour.ppd")
                             : driver == Driver::Grouped ? QStringLiteral("/grouped.ppd")
                             : driver == Driver::Wide    ? QStringLiteral("/wide.ppd")
+                            : driver == Driver::Office  ? QStringLiteral("/office.ppd")
                                                         : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};

@@ -2,6 +2,7 @@
 // never, live while it waits, and what it chooses as a print's choice.
 
 #include "output/printdialog.h"
+#include "platform/printjoboptions.h"
 
 #include "testmain.h"
 
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 // What outputkit.h and services.h take in, before the renaming below.
+#include "platform/printjoboptions.h"
 #include "platform/busy.h"
 #include <QByteArray>
 #include <QDir>
@@ -274,7 +276,8 @@ PrintChoice officeDefaults()
     c.media = "iso_a4_210x297mm";
     c.orientation = PrintChoice::Orientation::Portrait;
     c.sides = QStringLiteral("one-sided");
-    c.colour = PrintChoice::Colour::Colour;
+    // The colour shown and left alone is the printer's.
+    c.colour = PrintChoice::Colour::Printer;
     return c;
 }
 
@@ -666,6 +669,11 @@ void TestPrintDialog::savedOptionsComeBack_data()
         << "Colour" << "A4" << false << L{};
     QTest::newRow("grey and letter") << L{{"print-color-mode", "monochrome"}, {"media", "Letter"}} << "one-sided"
                                      << "Grey" << "Letter" << false << L{};
+    QTest::newRow("the driver's black-only grey") << L{{"ColorModel", "KGray"}} << "one-sided" << "Grey" << "A4"
+                                                  << false << L{};
+    QTest::newRow("the driver's colour over a saved grey mode")
+        << L{{"print-color-mode", "monochrome"}, {"ColorModel", "RGB"}} << "one-sided" << "Colour" << "A4" << false
+        << L{};
     QTest::newRow("a saved driver's option changed")
         << L{{"Resolution", "300dpi"}, {"number-up", "4"}} << "one-sided" << "Colour" << "A4" << true
         << L{{"Resolution", "600dpi"}};
@@ -688,6 +696,7 @@ void TestPrintDialog::savedOptionsComeBack()
     FakeSource source;
     answerAll(source);
     source.descriptions[QStringLiteral("office")].saved = saved;
+    source.descriptions[QStringLiteral("office")].savedColour = printservice::savedColourOf(saved);
     PrintDialog d(nullptr, {}, source);
     d.show();
     QCOMPARE(part<QComboBox>(&d, "sides")->currentData().toString(), sidesShown);
@@ -700,6 +709,8 @@ void TestPrintDialog::savedOptionsComeBack()
     QVERIFY(d.choice());
     QCOMPARE(shownOptions(d.choice()->options), shownOptions(options));
     QCOMPARE(d.choice()->sides, sidesShown);
+    // The colour shown and left alone leaves what was saved to decide.
+    QCOMPARE(int(d.choice()->colour), int(PrintChoice::Colour::Printer));
 }
 
 // OK keeps what was chosen for this dialog (shown when Properties opens

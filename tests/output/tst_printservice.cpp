@@ -24,6 +24,8 @@
 #include "testmain.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
@@ -375,6 +377,12 @@ private slots:
     void savedOptionsReachTheJobWhateverTheDialogHeard();
     void aFieldBeatsTheSavedValue_data();
     void aFieldBeatsTheSavedValue();
+    void savedOptionsAsTheServiceReadsThem_data();
+    void savedOptionsAsTheServiceReadsThem();
+    void savedOptionsReadWhenTheJobIsMade();
+    void propertiesBeatTheSavedChoice();
+    void savedGreyPrintsGrey_data();
+    void savedGreyPrintsGrey();
     void copiesAsCollated_data();
     void copiesAsCollated();
     void orientationChosenShapesThePage_data();
@@ -1325,7 +1333,8 @@ void TestPrintService::colourAsTheQueueHasIt_data()
     QTest::newRow("a table, with no dialog") << true << false;
 }
 
-// A colour queue prints in colour unless grey is chosen.
+// A colour queue prints in colour unless grey is chosen: left alone, the
+// print asks for no colour of its own and the queue's default holds.
 void TestPrintService::colourAsTheQueueHasIt()
 {
     QFETCH(bool, table);
@@ -1353,7 +1362,8 @@ void TestPrintService::colourAsTheQueueHasIt()
     QCOMPARE(jobs.size(), 1);
     qInfo("%s", qPrintable(jobs[0].options));
     QCOMPARE(jobs[0].options.contains(QStringLiteral("print-color-mode=monochrome")), grey);
-    QCOMPARE(jobs[0].options.contains(QStringLiteral("print-color-mode=color")), !grey);
+    QVERIFY(!jobs[0].options.contains(QStringLiteral("print-color-mode=color")));
+    QCOMPARE(jobs[0].options.contains(QStringLiteral("ColorModel=Gray")), grey);
 }
 
 // The service answers everything at once but the queue's driver
@@ -1668,6 +1678,238 @@ void TestPrintService::aFieldBeatsTheSavedValue()
     // The page is the paper and the orientation set, not the saved ones.
     QString paper;
     QVERIFY2(onPaper(*job, QSizeF(595, 842), &paper), qPrintable(paper));
+}
+
+namespace {
+
+// What the service's own tool says is saved for `queue` ("lpoptions -p"):
+// the options of the destination, the service's own among them.
+QMap<QByteArray, QByteArray> toolSays(const PrintService& service, const QString& queue)
+{
+    const QByteArray out = service.run(QStringLiteral("lpoptions"), {QStringLiteral("-p"), queue}).trimmed();
+    cups_option_t* options = nullptr;
+    const int n = cupsParseOptions(out.constData(), 0, &options);
+    QMap<QByteArray, QByteArray> said;
+    for (int i = 0; i < n; ++i)
+        said.insert(options[i].name, options[i].value);
+    cupsFreeOptions(n, options);
+    return said;
+}
+
+// A document of one page, to send as it is.
+QByteArray onePagePdf()
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&bytes);
+        QPainter p(&pdf);
+        p.drawText(QPointF(100, 100), QStringLiteral("saved"));
+    }
+    return bytes.data();
+}
+
+// The user's lpoptions file with `text`, while it lives.
+struct SavedFile {
+    SavedFile(const PrintService& service, const QByteArray& text)
+        : name(service.home() + QStringLiteral("/.cups/lpoptions"))
+    {
+        QDir().mkpath(QFileInfo(name).path());
+        write(text);
+    }
+    ~SavedFile() { QFile::remove(name); }
+    void write(const QByteArray& text) const
+    {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(text), text.size());
+    }
+    QString name;
+};
+
+} // namespace
+
+void TestPrintService::savedOptionsAsTheServiceReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("file"); // the user's lpoptions
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QByteArrayList>("names"); // the options looked at
+    QTest::addColumn<QString>("toolShows");     // what the tool must show of them: the row's premise
+
+    const QByteArrayList both{"number-up", "MediaType"};
+    QTest::newRow("plain") << QByteArray("Dest lpq number-up=2 MediaType=Glossy\n") << "lpq" << both
+                           << "number-up=2 MediaType=Glossy";
+    QTest::newRow("a tab between words") << QByteArray("Dest\tlpq\tnumber-up=2\tMediaType=Glossy\n") << "lpq" << both
+                                         << "number-up=2 MediaType=Glossy";
+    QTest::newRow("the queue named in other case") << QByteArray("Dest LPQ number-up=2 MediaType=Glossy\n") << "lpq"
+                                                   << both << "number-up=2 MediaType=Glossy";
+    const QByteArray instanceFirst("Dest lpq/draft number-up=4\nDest lpq number-up=2 MediaType=Glossy\n");
+    QTest::newRow("an instance before its queue's line") << instanceFirst << "lpq/draft" << both << "number-up=4";
+    QTest::newRow("the queue after an instance's line") << instanceFirst << "lpq" << both
+                                                        << "number-up=2 MediaType=Glossy";
+    QTest::newRow("an instance after its queue's line")
+        << QByteArray("Dest lpq MediaType=Glossy\nDest lpq/draft number-up=4\n") << "lpq/draft" << both
+        << "number-up=4 MediaType=Glossy";
+    // A file over a MiB whose line across the MiB mark ends "copies=1|2".
+    const QByteArray line("Dest lpq number-up=2 copies=12\n");
+    const int before = (1 << 20) - int(line.indexOf("copies=1") + 8);
+    QByteArray big;
+    while (big.size() + 1000 < before)
+        big += '#' + QByteArray(998, 'x') + '\n';
+    big += '#' + QByteArray(before - big.size() - 2, 'x') + '\n';
+    QTest::newRow("an option across the first MiB's end") << big + line << "lpq" << QByteArrayList{"copies", "number-up"}
+                                                          << "copies=12 number-up=2";
+}
+
+// The user's saved options are what the service's own tool reads in the
+// same files, for the description and for the job alike.
+void TestPrintService::savedOptionsAsTheServiceReadsThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, queue);
+    QFETCH(QByteArrayList, names);
+    QFETCH(QString, toolShows);
+    TestQueue q(service_, QStringLiteral("lpq"), PrintService::Driver::Full, {}, {});
+    QVERIFY(q.made);
+    // The queue's own values, with nothing saved.
+    const QMap<QByteArray, QByteArray> own = toolSays(service_, printservice::Destination::parse(queue).name);
+    SavedFile saved(service_, file);
+    const QMap<QByteArray, QByteArray> tool = toolSays(service_, queue);
+    for (const QString& o : toolShows.split(QLatin1Char(' '))) {
+        const QStringList nv = o.split(QLatin1Char('='));
+        QCOMPARE(QString::fromUtf8(tool.value(nv[0].toUtf8())), nv[1]);
+    }
+    const printservice::Description d = printservice::describe(queue);
+    QVERIFY2(d.answered, qPrintable(d.error));
+    printservice::JobOptions none;
+    const printservice::JobAnswer job =
+        printservice::submitPdf(queue, QStringLiteral("saved"), onePagePdf(), none);
+    QVERIFY2(job.ok(), qPrintable(job.error));
+    QCOMPARE(service_.jobs(1).size(), 1);
+    for (const QByteArray& name : names) {
+        // Saved: what the tool shows other than the service's own value.
+        const QByteArray expected = tool.value(name) != own.value(name) ? tool.value(name) : QByteArray();
+        qInfo("%s: the tool %s, the service's own %s, the description %s, the job %s", name.constData(),
+              tool.value(name).constData(), own.value(name).constData(),
+              printservice::optionValue(d.saved, name).constData(), qPrintable(jobAttribute(job.id, name)));
+        QCOMPARE(printservice::optionValue(d.saved, name), expected);
+        if (!expected.isEmpty())
+            QCOMPARE(jobAttribute(job.id, name.constData()), QString::fromUtf8(expected));
+    }
+}
+
+// The saved options are read as the job is made: a change to them after
+// the dialog heard the printer's description is what prints.
+void TestPrintService::savedOptionsReadWhenTheJobIsMade()
+{
+    const QString full = QStringLiteral("readfull");
+    TestQueue q(service_, full, PrintService::Driver::Full, {}, {});
+    QVERIFY(q.made);
+    SavedFile saved(service_, "Dest readfull number-up=2\n");
+    OfficeFixture f(false);
+    f.office.choose(full);
+    setDialogs(nullptr);
+    QString heard;
+    {
+        DialogAnswer answer([&](QDialog* d) {
+            heard = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+            saved.write("Dest readfull number-up=4\n");
+        });
+        test::click(pictureWindow().ctl(QStringLiteral("Command1")));
+        QCOMPARE(answer.dialogs, 1);
+    }
+    // The dialog had its description, the first saved options with it.
+    QVERIFY2(heard.isEmpty(), qPrintable(heard));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    qInfo("%s", qPrintable(jobs[0].options));
+    QVERIFY(jobs[0].options.contains(QStringLiteral("number-up=4")));
+    QVERIFY(!jobs[0].options.contains(QStringLiteral("number-up=2")));
+}
+
+// A driver's option chosen in Properties takes the place of the one saved.
+void TestPrintService::propertiesBeatTheSavedChoice()
+{
+    const QString full = QStringLiteral("propsfull");
+    TestQueue q(service_, full, PrintService::Driver::Full, {}, "MediaType=Glossy number-up=2");
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(full);
+    setDialogs(nullptr);
+    QString shown;
+    {
+        DialogAnswer answer({});
+        answer.throughProperties([&](QWidget* p) {
+            auto* type = p->findChild<QComboBox*>(QStringLiteral("MediaType"));
+            QVERIFY(type);
+            shown = type->currentData().toString();
+            type->setCurrentIndex(type->findData(QStringLiteral("Plain")));
+        });
+        test::click(pictureWindow().ctl(QStringLiteral("Command1")));
+        QCOMPARE(answer.dialogs, 1);
+    }
+    QCOMPARE(shown, QStringLiteral("Glossy"));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    qInfo("%s", qPrintable(jobs[0].options));
+    QVERIFY(jobs[0].options.contains(QStringLiteral("MediaType=Plain")));
+    QVERIFY(!jobs[0].options.contains(QStringLiteral("MediaType=Glossy")));
+    QVERIFY(jobs[0].options.contains(QStringLiteral("number-up=2")));
+}
+
+void TestPrintService::savedGreyPrintsGrey_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("Print pressed while the description is held back") << true;
+    QTest::newRow("Print pressed once the description came") << false;
+}
+
+// An office driver's black-only grey saved for the queue: the dialog shows
+// grey once it knows, and the job is the saved grey whenever Print is
+// pressed, with no colour of the dialog's own.
+void TestPrintService::savedGreyPrintsGrey()
+{
+    QFETCH(bool, held);
+    const QString office = QStringLiteral("officegrey");
+    TestQueue q(service_, office, PrintService::Driver::Office, {}, "ColorModel=KGray");
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(office);
+    OfficeFixture::learn(f.office);
+    FprintPP& pp = pictureWindow();
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    if (held)
+        proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    setDialogs(nullptr);
+    QString colourShown, status;
+    {
+        DialogAnswer answer(
+            [&](QDialog* d) {
+                status = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+                colourShown = d->findChild<QComboBox*>(QStringLiteral("colour"))->currentText();
+                proxy.release(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            },
+            true, held ? 300 : 3000);
+        test::click(pp.ctl(QStringLiteral("Command1")));
+        QCOMPARE(answer.dialogs, 1);
+    }
+    qInfo("the dialog said: %s; its colour: %s", qPrintable(status), qPrintable(colourShown));
+    if (held)
+        QVERIFY2(status.endsWith(QChar(0x2026)), qPrintable(status));
+    else
+        QCOMPARE(colourShown, QStringLiteral("Grey"));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    qInfo("%s; print-color-mode %s", qPrintable(jobs[0].options),
+          qPrintable(jobAttribute(jobs[0].id, "print-color-mode")));
+    QVERIFY(jobs[0].options.split(QLatin1Char(' ')).contains(QStringLiteral("ColorModel=KGray")));
+    QVERIFY(!jobs[0].options.contains(QStringLiteral("print-color-mode=color")));
+    QVERIFY(jobAttribute(jobs[0].id, "print-color-mode") != QStringLiteral("color"));
 }
 
 void TestPrintService::copiesAsCollated_data()
