@@ -121,11 +121,16 @@ ppd_file_t* fetchPpd(http_t* http, const QByteArray& name)
     if (fd < 0)
         return nullptr;
     const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
-    ppd_file_t* ppd = nullptr;
     if (cupsGetFd(http, resource.constData(), fd) == HTTP_STATUS_OK && ::lseek(fd, 0, SEEK_SET) == 0)
-        ppd = ppdOpenFd(fd);
+        if (cups_file_t* file = cupsFileOpenFd(fd, "r")) {
+            // The file owns the descriptor from here: closing it closes the
+            // descriptor, once.
+            ppd_file_t* ppd = ppdOpen2(file);
+            cupsFileClose(file);
+            return ppd;
+        }
     ::close(fd);
-    return ppd;
+    return nullptr;
 }
 #pragma GCC diagnostic pop
 
