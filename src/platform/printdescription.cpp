@@ -8,6 +8,8 @@
 #include <cups/ppd.h>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -111,22 +113,145 @@ QList<Media> mediaOf(ipp_t* attrs)
     return out;
 }
 
+// The largest driver description taken: real ones are a few megabytes at
+// most, and one larger is not read into memory.
+constexpr qint64 kLargestDescription = 16 << 20;
+
+// A driver description fetched, or why not. No description and no error:
+// the queue has no driver of its own.
+struct Fetched {
+    ppd_file_t* ppd = nullptr;
+    QString error;
+};
+
+bool writeAll(int fd, const char* data, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 // The queue's driver description, fetched over the call's own connection
-// (libcups' own fetch opens another, without the call's limits); null when
-// it has none or the call ends first.
-ppd_file_t* fetchPpd(http_t* http, const QByteArray& name)
+// (libcups' own fetch opens another, without the call's limits). Read by
+// our own loop, not libcups' file fetch, which reads for as long as bytes
+// keep coming: this one ends at the call's limit, counted from its start,
+// and at a size no driver's reaches; and it tells a description whole from
+// one cut off, which libcups' fetch takes for whole. Leaves the connection
+// fit for no other request when it fails.
+Fetched fetchPpd(Call& call, const QByteArray& name)
 {
+    http_t* http = call.http();
+    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
+    const QString cutOff = QStringLiteral("The printer's driver description came cut off");
+    http_status_t status = HTTP_STATUS_ERROR;
+    bool reconnected = false, authenticated = false;
+    for (;;) {
+        if (call.over())
+            return {};
+        // The service closes the connection after what it last answered.
+        if (qstricmp(httpGetField(http, HTTP_FIELD_CONNECTION), "close") == 0) {
+            httpClearFields(http);
+            if (httpReconnect2(http, call.msLeft(), nullptr) != 0)
+                return {};
+        }
+        httpClearFields(http);
+        httpSetField(http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(http));
+        if (httpGet(http, resource.constData()) != 0) {
+            // Closed by the service meanwhile: once more, on a new connection.
+            if (reconnected || httpReconnect2(http, call.msLeft(), nullptr) != 0)
+                return {};
+            reconnected = true;
+            continue;
+        }
+        while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE && !call.over()) {
+        }
+        // A password is declined at once (the call's password callback);
+        // the local service's own certificate may still do.
+        if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated && !call.over()) {
+            authenticated = true;
+            if (cupsDoAuthentication(http, "GET", resource.constData()) == 0
+                && httpReconnect2(http, call.msLeft(), nullptr) == 0)
+                continue;
+            return {nullptr, outcomeText(Outcome::Password)};
+        }
+        break;
+    }
+    // No answer at all (the connection lost before one) leaves the
+    // printer's attributes, as for a queue without a driver; a description
+    // begun and not ended, or refused, is a failure.
+    if (call.over() || status == HTTP_STATUS_NOT_FOUND || status == HTTP_STATUS_ERROR)
+        return {};
+    if (status == HTTP_STATUS_UNAUTHORIZED)
+        return {nullptr, outcomeText(Outcome::Password)};
+    if (status != HTTP_STATUS_OK)
+        return {nullptr, QStringLiteral("The print service did not give the printer's driver description (%1 %2)")
+                             .arg(int(status))
+                             .arg(QString::fromUtf8(httpStatus(status)))};
+    const QString tooLarge = QStringLiteral("The printer's driver description is larger than any printer's (over %1 MB)")
+                                 .arg(kLargestDescription >> 20);
+    const bool chunked = qstricmp(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING), "chunked") == 0;
+    const bool byLength = !chunked && *httpGetField(http, HTTP_FIELD_CONTENT_LENGTH) != 0;
+    if (byLength && httpGetLength2(http) > kLargestDescription)
+        return {nullptr, tooLarge};
+    // A file in memory: ppdOpen2() reads a file.
+    const auto notKept = [](int error) {
+        return QStringLiteral("The printer's driver description cannot be kept: %1")
+            .arg(QString::fromLocal8Bit(strerror(error)));
+    };
     const int fd = memfd_create("ppd", MFD_CLOEXEC);
     if (fd < 0)
-        return nullptr;
-    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
-    ppd_file_t* ppd = nullptr;
-    if (cupsGetFd(http, resource.constData(), fd) == HTTP_STATUS_OK && ::lseek(fd, 0, SEEK_SET) == 0)
-        ppd = ppdOpenFd(fd);
-    ::close(fd);
-    return ppd;
+        return {nullptr, notKept(errno)};
+    qint64 total = 0;
+    ssize_t n = 0;
+    int keepError = 0;
+    char buffer[32768];
+    while (!call.over() && (n = httpRead2(http, buffer, sizeof buffer)) > 0) {
+        total += n;
+        if (total > kLargestDescription)
+            break;
+        if (!writeAll(fd, buffer, size_t(n))) {
+            keepError = errno ? errno : EIO;
+            break;
+        }
+    }
+    // Whole: its length read, or its last chunk; one without either ends
+    // where the service closes the connection.
+    const bool whole = n == 0 && ((httpError(http) == 0 && httpGetState(http) == HTTP_STATE_WAITING)
+                                  || (!chunked && !byLength && httpError(http) == EPIPE));
+    if (call.over()) {
+        ::close(fd);
+        return {};
+    }
+    QString error;
+    if (total > kLargestDescription)
+        error = tooLarge;
+    else if (keepError)
+        error = notKept(keepError);
+    else if (!whole)
+        error = cutOff;
+    else if (::lseek(fd, 0, SEEK_SET) != 0)
+        error = notKept(errno);
+    cups_file_t* file = error.isEmpty() ? cupsFileOpenFd(fd, "r") : nullptr;
+    if (!file) {
+        const int openError = errno;
+        ::close(fd);
+        return {nullptr, error.isEmpty() ? notKept(openError) : error};
+    }
+    // The file owns the descriptor from here: closing it closes the
+    // descriptor, once.
+    Fetched out;
+    out.ppd = ppdOpen2(file);
+    cupsFileClose(file);
+    return out;
 }
 #pragma GCC diagnostic pop
 
@@ -251,11 +376,13 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
 // fields of their own; the papers become the driver's (driverPapers()).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-QList<Property> driverProperties(http_t* http, const QByteArray& name, const OptionList& saved, QList<Media>& media,
-                                 QByteArray& defaultMedia, ColourMode& savedColour)
+QList<Property> driverProperties(Call& call, const QByteArray& name, const OptionList& saved, QList<Media>& media,
+                                 QByteArray& defaultMedia, ColourMode& savedColour, QString* error)
 {
     QList<Property> out;
-    ppd_file_t* ppd = fetchPpd(http, name);
+    const Fetched fetched = fetchPpd(call, name);
+    *error = fetched.error;
+    ppd_file_t* ppd = fetched.ppd;
     if (!ppd)
         return out;
     // The driver's texts in the user's language, where it has them.
@@ -309,8 +436,9 @@ QList<Property> driverProperties(http_t* http, const QByteArray& name, const Opt
 }
 #pragma GCC diagnostic pop
 
-void describeOn(http_t* http, const QString& queue, Description& d)
+void describeOn(Call& call, const QString& queue, Description& d)
 {
+    http_t* http = call.http();
     d.queue = queue;
     const Destination dest = Destination::parse(queue);
     const QByteArray name = dest.name.toUtf8();
@@ -361,7 +489,16 @@ void describeOn(http_t* http, const QString& queue, Description& d)
     d.landscape = orientation == "4" || orientation == "5"
                   || (!landscape.isNull() && landscape.toLower() != "false" && landscape.toLower() != "no");
     ippDelete(resp);
-    d.properties = driverProperties(http, name, d.saved, d.media, d.defaultMedia, d.savedColour);
+    QString driverError;
+    d.properties = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.savedColour, &driverError);
+    // Without its driver's description the printer's options and borders
+    // are not known: it is not described at all.
+    if (!driverError.isEmpty()) {
+        d = Description();
+        d.queue = queue;
+        d.error = driverError;
+        return;
+    }
     // A paper the driver does not name keeps the one of its standard size.
     for (Media& m : d.media)
         if (m.label.isEmpty()) {
@@ -385,7 +522,7 @@ void describeOn(http_t* http, const QString& queue, Description& d)
 Description describe(const QString& queue, const QObject* owner)
 {
     auto got = std::make_shared<Description>();
-    const Outcome o = runBounded([got, queue](Call& c) { describeOn(c.http(), queue, *got); }, owner);
+    const Outcome o = runBounded([got, queue](Call& c) { describeOn(c, queue, *got); }, owner);
     if (o != Outcome::Done) {
         Description out;
         out.queue = queue;
@@ -399,7 +536,7 @@ Description describe(const QString& queue, const QObject* owner)
 void askDescription(QObject* context, const QString& queue, std::function<void(const Description&)> done)
 {
     auto got = std::make_shared<Description>();
-    runLater(context, [got, queue](Call& c) { describeOn(c.http(), queue, *got); },
+    runLater(context, [got, queue](Call& c) { describeOn(c, queue, *got); },
              [got, queue, done](Outcome o) {
                  if (o != Outcome::Done) {
                      Description out;

@@ -13,11 +13,13 @@
 #include <QWidget>
 
 #include <cups/cups.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <limits>
 #include <list>
 #include <map>
 #include <string>
@@ -127,6 +129,12 @@ public:
 
     http_t* http() const override { return connection; }
     bool givenUp() const override { return stop || g_shutdown; }
+    bool over() override { return keepWaiting(connection, this) == 0; }
+    int msLeft() const override
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
+    }
     bool commit() override
     {
         std::lock_guard<std::mutex> l(m);

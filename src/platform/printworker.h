@@ -33,6 +33,12 @@ public:
     virtual ~Call() = default;
     virtual http_t* http() const = 0;
     virtual bool givenUp() const = 0;
+    // The call's limit, counted from its start, has passed, or the call was
+    // given up: whatever it still reads ends here. Past the limit the call
+    // is given up as unanswered, as when its connection waits that long.
+    virtual bool over() = 0;
+    // What is left of the call's limit, in milliseconds; 0 once it has passed.
+    virtual int msLeft() const = 0;
     // What follows is let go at the service: from here the call is no longer
     // given up for its window closing (a closed window's call then ends as
     // abandoned); only the limit or the program's end still ends it. False

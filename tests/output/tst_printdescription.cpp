@@ -1,0 +1,659 @@
+// A queue's driver description as the program fetches it: each descriptor
+// closed once, by its owner, while descriptions run side by side; a
+// description cut off, refused or larger than any driver's is a failure,
+// never a printer without its options and borders; and one that never ends
+// ends at the call's own limit, its connection closed.
+
+#include "common/program.h"
+#include "platform/printrequests.h"
+#include "platform/printtesting.h"
+#include "platform/printworker.h"
+#include "printservicekit.h"
+#include "printtestkit.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cups/cups.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+using namespace tav;
+using tav::test::PrintService;
+using tav::test::ShortLimits;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Every close() of this process, the print service's library's among them,
+// goes through here while a test counts: a descriptor closed a second time
+// fails with EBADF, unless another thread has opened that number meanwhile.
+std::atomic<bool> g_counting{false};
+std::atomic<int> g_badCloses{0};
+
+int realClose(int fd)
+{
+    using Close = int (*)(int);
+    static const Close next = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+    return next(fd);
+}
+
+} // namespace
+
+extern "C" int close(int fd)
+{
+    const int r = realClose(fd);
+    if (r != 0 && errno == EBADF && g_counting)
+        ++g_badCloses;
+    return r;
+}
+
+namespace {
+
+const QString kQueue = QStringLiteral("office");
+// A queue of the real service whose driver has options of its own.
+const QString kDriverQueue = QStringLiteral("studio");
+const QString kNoAnswer = QStringLiteral("The print service did not answer in time");
+
+// A driver with A4 and Letter, each with its printable area (18 pt at the
+// sides, 36 at the head and foot), and two options of its own.
+QByteArray driver(const QByteArray& padding = {})
+{
+    return QByteArray("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+                      "*LanguageEncoding: ISOLatin1\n*PCFileName: \"FAKE.PPD\"\n*Manufacturer: \"Test\"\n"
+                      "*Product: \"(Fake)\"\n*ModelName: \"Fake\"\n*ShortNickName: \"Fake\"\n*NickName: \"Fake\"\n"
+                      "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+                      "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+                      "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n")
+           + padding
+           + "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
+             "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+             "*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+             "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+             "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+             "*PageRegion Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+             "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 36 577 806\"\n"
+             "*ImageableArea Letter/Letter: \"18 36 594 756\"\n"
+             "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+             "*PaperDimension Letter/Letter: \"612 792\"\n"
+             "*OpenUI *Resolution/Output Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n"
+             "*DefaultResolution: 300dpi\n*Resolution 300dpi/300 DPI: \"\"\n*Resolution 600dpi/600 DPI: \"\"\n"
+             "*CloseUI: *Resolution\n"
+             "*OpenUI *MediaType/Media Type: PickOne\n*OrderDependency: 10 AnySetup *MediaType\n"
+             "*DefaultMediaType: Plain\n*MediaType Plain/Plain Paper: \"\"\n*MediaType Glossy/Glossy Photo: \"\"\n"
+             "*CloseUI: *MediaType\n";
+}
+
+// Comment lines of a driver, `bytes` of them.
+QByteArray commentLines(qsizetype bytes)
+{
+    static const QByteArray line = "*% " + QByteArray(76, 'x') + '\n';
+    QByteArray out;
+    out.reserve(bytes + line.size());
+    while (out.size() < bytes)
+        out += line;
+    return out;
+}
+
+QByteArray chunk(const QByteArray& data) { return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n"; }
+
+// A print service of the test's own on a socket file: it answers every IPP
+// request as a printer with A4 and Letter and no borders of its own (the
+// driver's are what it prints within), and its driver description as
+// `Serving` says. Each connection has a thread; every wait is bounded.
+class DescriptionService {
+public:
+    enum class Serving {
+        Whole,            // by its length
+        WholeChunked,     // in chunks, to the last one
+        ShortOfItsLength, // half of what its length says, then the connection closes
+        ChunksCutOff,     // half, in chunks, then the connection closes before the last
+        Error,            // 500
+        NotFound,         // 404: a queue without a driver
+        OverByItsLength,  // 17 MiB, which its length says
+        OverInChunks,     // 17 MiB in chunks
+        Endless,          // in chunks, 16 KiB every 15 ms for ever, never idle
+    };
+
+    explicit DescriptionService(Serving serving) : serving_(serving) {}
+    ~DescriptionService()
+    {
+        ending_ = true;
+        if (acceptor_.joinable())
+            acceptor_.join();
+        for (std::thread& t : answering_)
+            t.join();
+        if (listener_ >= 0) {
+            ::close(listener_);
+            ::unlink(path_.c_str());
+        }
+    }
+    DescriptionService(const DescriptionService&) = delete;
+    DescriptionService& operator=(const DescriptionService&) = delete;
+
+    bool start(const QString& path)
+    {
+        path_ = path.toStdString();
+        sockaddr_un a{};
+        if (path_.size() >= sizeof a.sun_path)
+            return false;
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, path_.c_str(), path_.size() + 1);
+        ::unlink(path_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+            || ::listen(listener_, 16) != 0)
+            return false;
+        acceptor_ = std::thread([this] { acceptLoop(); });
+        return true;
+    }
+    QString socket() const { return QString::fromStdString(path_); }
+    int descriptionsAsked() const { return asked_; }
+    // The description's connection found closed by the program while it was
+    // being sent; the time it was found so.
+    bool closedWhileSending() const { return closedWhileSending_; }
+    Clock::time_point closedAt() const
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return closedAt_;
+    }
+    qint64 sentOfDescription() const { return sent_; }
+
+private:
+    void acceptLoop()
+    {
+        while (!ending_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0)
+                answering_.emplace_back([this, c] {
+                    serve(c);
+                    ::close(c);
+                });
+        }
+    }
+
+    // False when the program has closed its end, or the test ends.
+    bool send(int c, const char* data, size_t n)
+    {
+        while (n > 0) {
+            if (ending_)
+                return false;
+            pollfd p{c, POLLOUT, 0};
+            if (::poll(&p, 1, 50) < 1)
+                continue;
+            const ssize_t w = ::send(c, data, n, MSG_NOSIGNAL);
+            if (w < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (w <= 0)
+                return false;
+            data += w;
+            n -= size_t(w);
+        }
+        return true;
+    }
+    bool send(int c, const QByteArray& data) { return send(c, data.constData(), size_t(data.size())); }
+    bool sendDescription(int c, const QByteArray& data)
+    {
+        const bool ok = send(c, data);
+        if (ok)
+            sent_ += data.size();
+        else
+            noteClosed();
+        return ok;
+    }
+    void noteClosed()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        if (!closedWhileSending_ && !ending_) {
+            closedWhileSending_ = true;
+            closedAt_ = Clock::now();
+        }
+    }
+
+    // Reads one request whole into `head` and `body`; false when the
+    // connection ends first.
+    bool readRequest(int c, std::string& in, std::string& head, std::string& body)
+    {
+        char buf[65536];
+        size_t end;
+        bool continued = false;
+        for (;;) {
+            end = in.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                head = in.substr(0, end + 2);
+                size_t length = 0;
+                for (const char* name : {"\nContent-Length:", "\ncontent-length:"})
+                    if (const size_t at = head.find(name); at != std::string::npos)
+                        length = size_t(std::strtoull(head.c_str() + at + std::strlen(name), nullptr, 10));
+                if (!continued && head.find("100-continue") != std::string::npos) {
+                    continued = true;
+                    if (!send(c, QByteArray("HTTP/1.1 100 Continue\r\n\r\n")))
+                        return false;
+                }
+                if (in.size() >= end + 4 + length) {
+                    body = in.substr(end + 4, length);
+                    in.erase(0, end + 4 + length);
+                    return true;
+                }
+            }
+            if (ending_)
+                return false;
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                return false;
+            in.append(buf, size_t(n));
+        }
+    }
+
+    void serve(int c)
+    {
+        std::string in, head, body;
+        while (readRequest(c, in, head, body)) {
+            if (head.compare(0, 5, "POST ") == 0) {
+                const QByteArray answer = printerAnswer(body);
+                if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                                 + QByteArray::number(answer.size()) + "\r\n\r\n" + answer))
+                    return;
+            } else if (head.compare(0, 4, "GET ") == 0 && head.find(".ppd ") != std::string::npos) {
+                ++asked_;
+                if (!describe(c))
+                    return;
+            } else {
+                if (!send(c, QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")))
+                    return;
+            }
+        }
+    }
+
+    // Sends the description as `serving_` says; false when the connection
+    // is to close.
+    bool describe(int c)
+    {
+        static const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+        static const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+        const QByteArray whole = driver();
+        // Cut where the driver's papers and options have yet to come.
+        const QByteArray half = whole.left(whole.indexOf("*OpenUI"));
+        switch (serving_) {
+        case Serving::Whole:
+            return send(c, ok + "Content-Length: " + QByteArray::number(whole.size()) + "\r\n\r\n" + whole);
+        case Serving::WholeChunked:
+            return send(c, chunked + chunk(whole.left(300)) + chunk(whole.mid(300)) + "0\r\n\r\n");
+        case Serving::ShortOfItsLength:
+            send(c, ok + "Content-Length: " + QByteArray::number(whole.size()) + "\r\n\r\n" + half);
+            return false;
+        case Serving::ChunksCutOff:
+            send(c, chunked + chunk(half));
+            return false;
+        case Serving::Error:
+            return send(c, QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"));
+        case Serving::NotFound:
+            return send(c, QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+        case Serving::OverByItsLength:
+        case Serving::OverInChunks: {
+            const QByteArray big = driver(commentLines(17 << 20));
+            if (serving_ == Serving::OverByItsLength)
+                return sendDescription(c, ok + "Content-Length: " + QByteArray::number(big.size()) + "\r\n\r\n")
+                       && sendDescription(c, big);
+            if (!sendDescription(c, chunked))
+                return false;
+            for (qsizetype at = 0; at < big.size(); at += 1 << 16)
+                if (!sendDescription(c, chunk(big.mid(at, 1 << 16))))
+                    return false;
+            return sendDescription(c, "0\r\n\r\n");
+        }
+        case Serving::Endless: {
+            const QByteArray some = chunk(commentLines(16 << 10));
+            if (!sendDescription(c, chunked + chunk(whole.left(whole.indexOf("*OpenUI")))))
+                return false;
+            while (sendDescription(c, some))
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            return false;
+        }
+        }
+        return false;
+    }
+
+    // A printer with A4 and Letter and no borders of its own, as the
+    // answer to the IPP request `request`.
+    static QByteArray printerAnswer(const std::string& request)
+    {
+        const int id = request.size() >= 8 ? (uchar(request[4]) << 24 | uchar(request[5]) << 16
+                                               | uchar(request[6]) << 8 | uchar(request[7]))
+                                            : 1;
+        ipp_t* r = ippNew();
+        ippSetVersion(r, 2, 0);
+        ippSetStatusCode(r, IPP_STATUS_OK);
+        ippSetRequestId(r, id);
+        ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+        ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+        static const char* const kMedia[] = {"iso_a4_210x297mm", "na_letter_8.5x11in"};
+        ippAddStrings(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", 2, nullptr, kMedia);
+        ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, kMedia[0]);
+        ipp_attribute_t* db = nullptr;
+        for (const auto& [x, y] : {std::pair{21000, 29700}, std::pair{21590, 27940}}) {
+            ipp_t* size = ippNew();
+            ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", x);
+            ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension", y);
+            ipp_t* col = ippNew();
+            ippAddCollection(col, IPP_TAG_ZERO, "media-size", size);
+            for (const char* m : {"media-bottom-margin", "media-left-margin", "media-right-margin", "media-top-margin"})
+                ippAddInteger(col, IPP_TAG_ZERO, IPP_TAG_INTEGER, m, 0);
+            if (!db)
+                db = ippAddCollection(r, IPP_TAG_PRINTER, "media-col-database", col);
+            else
+                ippSetCollection(r, &db, ippGetCount(db), col);
+            ippDelete(size);
+            ippDelete(col);
+        }
+        ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "sides-supported", nullptr, "one-sided");
+        ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "sides-default", nullptr, "one-sided");
+        ippAddInteger(r, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", 0);
+        ippAddBoolean(r, IPP_TAG_PRINTER, "color-supported", 0);
+        ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "office");
+        QByteArray out;
+        ippSetState(r, IPP_STATE_IDLE);
+        ipp_state_t state;
+        do {
+            state = ippWriteIO(&out,
+                               [](void* to, ipp_uchar_t* data, size_t n) -> ssize_t {
+                                   static_cast<QByteArray*>(to)->append(reinterpret_cast<const char*>(data),
+                                                                        qsizetype(n));
+                                   return ssize_t(n);
+                               },
+                               1, nullptr, r);
+        } while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR);
+        ippDelete(r);
+        return out;
+    }
+
+    const Serving serving_;
+    std::string path_;
+    int listener_ = -1;
+    std::atomic<bool> ending_{false};
+    std::atomic<int> asked_{0};
+    std::atomic<bool> closedWhileSending_{false};
+    std::atomic<qint64> sent_{0};
+    mutable std::mutex m_;
+    Clock::time_point closedAt_{};
+    std::thread acceptor_;
+    std::list<std::thread> answering_; // the acceptor's alone while it runs
+};
+
+// The program talks to the service at `server` for as long as this lives.
+class ServiceAt {
+public:
+    explicit ServiceAt(const QString& server) : saved_(qgetenv("CUPS_SERVER"))
+    {
+        qputenv("CUPS_SERVER", server.toLocal8Bit());
+        cupsSetServer(server.toLocal8Bit().constData());
+    }
+    ~ServiceAt()
+    {
+        qputenv("CUPS_SERVER", saved_);
+        cupsSetServer(saved_.isEmpty() ? nullptr : saved_.constData());
+    }
+    ServiceAt(const ServiceAt&) = delete;
+    ServiceAt& operator=(const ServiceAt&) = delete;
+
+private:
+    QByteArray saved_;
+};
+
+// Holds descriptors of its own on a thread while the test runs: each is
+// opened, checked open a while, then closed. One found closed under it was
+// closed by another thread.
+class DescriptorHolder {
+public:
+    DescriptorHolder()
+    {
+        thread_ = std::thread([this] {
+            while (!ending_) {
+                const int fd = ::eventfd(0, EFD_CLOEXEC);
+                if (fd < 0)
+                    continue;
+                ++held_;
+                bool lost = false;
+                for (int i = 0; i < 200 && !lost; ++i)
+                    lost = ::fcntl(fd, F_GETFD) < 0;
+                if (lost)
+                    ++lost_;
+                else
+                    realClose(fd);
+            }
+        });
+    }
+    ~DescriptorHolder()
+    {
+        ending_ = true;
+        thread_.join();
+    }
+    int lost() const { return lost_; }
+    int held() const { return held_; }
+
+private:
+    std::atomic<bool> ending_{false};
+    std::atomic<int> held_{0}, lost_{0};
+    std::thread thread_;
+};
+
+} // namespace
+
+class TestPrintDescription : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void eachDescriptorIsClosedOnceByItsOwner_data();
+    void eachDescriptorIsClosedOnceByItsOwner();
+    void aDescriptionIsWholeOrAFailure_data();
+    void aDescriptionIsWholeOrAFailure();
+    void anEndlessDescriptionEndsAtTheCallsLimit_data();
+    void anEndlessDescriptionEndsAtTheCallsLimit();
+
+private:
+    PrintService service_;
+    bool serviceRuns_ = false;
+    QString whyNot_;
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/tavpd-XXXXXX")};
+};
+
+void TestPrintDescription::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    serviceRuns_ = test::startWithDefaultQueue(service_, kQueue, &whyNot_);
+    if (serviceRuns_ && !service_.addQueue(kDriverQueue, {}, PrintService::Driver::Full)) {
+        serviceRuns_ = false;
+        whyNot_ = QStringLiteral("the queue %1 was not made").arg(kDriverQueue);
+    }
+}
+
+void TestPrintDescription::cleanup()
+{
+    g_counting = false;
+    printservice::setLimitsForTesting(-1, -1);
+    resetProgram();
+}
+
+void TestPrintDescription::eachDescriptorIsClosedOnceByItsOwner_data()
+{
+    QTest::addColumn<int>("sideBySide");
+    QTest::newRow("one description at a time") << 1;
+    // The dialog's description and the refresh in the background at once.
+    QTest::newRow("descriptions side by side") << 4;
+}
+
+// Descriptions of a queue with a driver, through the test's real service,
+// while a thread of the test's own opens and closes descriptors: no close
+// fails for a descriptor closed already, and none of the thread's is
+// closed under it.
+void TestPrintDescription::eachDescriptorIsClosedOnceByItsOwner()
+{
+    if (!serviceRuns_)
+        QSKIP(qPrintable(whyNot_));
+    QFETCH(int, sideBySide);
+    DescriptorHolder holder;
+    g_badCloses = 0;
+    g_counting = true;
+    int answered = 0, withOptions = 0;
+    for (int round = 0; round < 5; ++round) {
+        QObject context;
+        int done = 0;
+        for (int i = 1; i < sideBySide; ++i)
+            printservice::askDescription(&context, kDriverQueue, [&](const printservice::Description& d) {
+                ++done;
+                answered += d.answered;
+                withOptions += !d.properties.isEmpty();
+            });
+        const printservice::Description d = printservice::describe(kDriverQueue);
+        answered += d.answered;
+        withOptions += !d.properties.isEmpty();
+        QVERIFY(QTest::qWaitFor([&] { return done == sideBySide - 1; }, 20000));
+    }
+    g_counting = false;
+    qInfo("%d descriptions, %d with the driver's options; %d closes of a descriptor closed already; %d of %d "
+          "descriptors of another thread closed under it",
+          5 * sideBySide, withOptions, int(g_badCloses), holder.lost(), holder.held());
+    QCOMPARE(answered, 5 * sideBySide);
+    QCOMPARE(withOptions, 5 * sideBySide);
+    QCOMPARE(int(g_badCloses), 0);
+    QCOMPARE(holder.lost(), 0);
+}
+
+void TestPrintDescription::aDescriptionIsWholeOrAFailure_data()
+{
+    using S = DescriptionService::Serving;
+    QTest::addColumn<int>("serving");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("options");
+    QTest::newRow("whole, by its length") << int(S::Whole) << true << 2;
+    QTest::newRow("whole, in chunks") << int(S::WholeChunked) << true << 2;
+    QTest::newRow("a queue without a driver") << int(S::NotFound) << true << 0;
+    QTest::newRow("cut off short of its length") << int(S::ShortOfItsLength) << false << 0;
+    QTest::newRow("chunks cut off before the last") << int(S::ChunksCutOff) << false << 0;
+    QTest::newRow("refused by the service") << int(S::Error) << false << 0;
+    QTest::newRow("larger than any driver's, by its length") << int(S::OverByItsLength) << false << 0;
+    QTest::newRow("larger than any driver's, in chunks") << int(S::OverInChunks) << false << 0;
+}
+
+// The description as the service sends it: whole, it gives the driver's
+// options and borders; a queue without one keeps the service's; cut off,
+// refused or too large, the printer is not described (it does not answer,
+// and says why), never shown without its driver's options and borders.
+void TestPrintDescription::aDescriptionIsWholeOrAFailure()
+{
+    QFETCH(int, serving);
+    QFETCH(bool, answered);
+    QFETCH(int, options);
+    ShortLimits limits(10000, 2000);
+    DescriptionService fake{DescriptionService::Serving(serving)};
+    QVERIFY(fake.start(dir_.filePath(QStringLiteral("d.sock"))));
+    ServiceAt at(fake.socket());
+    for (const bool waiting : {true, false}) {
+        printservice::Description d;
+        if (waiting) {
+            d = printservice::describe(kQueue);
+        } else {
+            QObject context;
+            bool done = false;
+            printservice::askDescription(&context, kQueue, [&](const printservice::Description& got) {
+                d = got;
+                done = true;
+            });
+            QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+        }
+        const printservice::Media a4 = d.defaultPaper();
+        qInfo("%s: answered %d, error \"%s\", %lld options, A4's border %g %g %g %g", waiting ? "waited" : "background",
+              d.answered, qPrintable(d.error), qlonglong(d.properties.size()), a4.border.left(), a4.border.top(),
+              a4.border.right(), a4.border.bottom());
+        QCOMPARE(d.answered, answered);
+        QCOMPARE(int(d.properties.size()), options);
+        if (!answered) {
+            QVERIFY(!d.error.isEmpty());
+            QVERIFY2(d.error != kNoAnswer, qPrintable(d.error));
+            QVERIFY(d.media.isEmpty());
+        } else {
+            QVERIFY2(d.error.isEmpty(), qPrintable(d.error));
+            QCOMPARE(a4.name, QByteArray("iso_a4_210x297mm"));
+            const QMarginsF border = options > 0 ? QMarginsF(18, 36, 18, 36) : QMarginsF();
+            QCOMPARE(a4.border, border);
+        }
+        // Told so, the service is not taken to be out of reach.
+        QVERIFY(!printservice::knownNotToAnswer());
+    }
+    QCOMPARE(fake.descriptionsAsked(), 2);
+}
+
+void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("a print's description, waited for") << true;
+    QTest::newRow("the dialog's description, in the background") << false;
+}
+
+// A description that never ends and is never idle: the call ends at its
+// limit counted from its start, not from the last byte, and its connection
+// closes with it: nothing goes on reading.
+void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit()
+{
+    QFETCH(bool, waiting);
+    const int limit = 1500;
+    ShortLimits limits(limit, 1000);
+    DescriptionService fake{DescriptionService::Serving::Endless};
+    QVERIFY(fake.start(dir_.filePath(QStringLiteral("e.sock"))));
+    ServiceAt at(fake.socket());
+    const Clock::time_point began = Clock::now();
+    QElapsedTimer clock;
+    clock.start();
+    printservice::Description d;
+    QObject context;
+    if (waiting) {
+        d = printservice::describe(kQueue);
+    } else {
+        bool done = false;
+        printservice::askDescription(&context, kQueue, [&](const printservice::Description& got) {
+            d = got;
+            done = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return done; }, limit + 10000));
+    }
+    const qint64 answeredAt = clock.elapsed();
+    // Well past the limit, the connection has long been closed.
+    (void)QTest::qWaitFor([&] { return fake.closedWhileSending(); }, limit + 6000);
+    const qint64 closedAt = fake.closedWhileSending()
+                                ? std::chrono::duration_cast<std::chrono::milliseconds>(fake.closedAt() - began).count()
+                                : -1;
+    qInfo("answered after %lld ms (\"%s\"); the description's connection closed after %lld ms, %lld KiB sent",
+          answeredAt, qPrintable(d.error), closedAt, fake.sentOfDescription() >> 10);
+    QCOMPARE(fake.descriptionsAsked(), 1);
+    QVERIFY(!d.answered);
+    QCOMPARE(d.error, kNoAnswer);
+    QVERIFY2(closedAt >= 0, "the description was still being read");
+    QVERIFY2(closedAt < limit + 3000, qPrintable(QString::number(closedAt)));
+}
+
+TAV_TEST_MAIN(TestPrintDescription)
+
+#include "tst_printdescription.moc"
