@@ -2,7 +2,8 @@
 // windows and print dialog and a print service of the test's own: the print
 // set-up window's sheet carries into its dialog and onto its page, the table
 // preview's Configure opens on the choice in force and its Print prints
-// that.
+// that, and a table wider than the paper chosen is scaled down to fit it,
+// the preview showing the pages as printed.
 
 #include "common/program.h"
 #include "output/canvas.h"
@@ -136,6 +137,31 @@ QString shown(const QRectF& r)
     return QStringLiteral("%1,%2 to %3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
 }
 
+// The first row of every preview page, paging with "Next"; `inkRight`
+// gets the right-most ink of the pages shown (logical pixels of the sheet).
+QList<int> previewStarts(FPrintPreview& w, double* inkRight = nullptr)
+{
+    const auto ink = [&] {
+        if (!inkRight)
+            return;
+        const QImage page = w.ctl<PictureBox>(QStringLiteral("Picture1"))->image();
+        for (int x = page.width() - 1; x >= 0; --x)
+            for (int y = 0; y < page.height(); ++y)
+                if (QColor(page.pixel(x, y)).lightness() < 160) {
+                    *inkRight = std::max(*inkRight, (x + 1) / page.devicePixelRatio());
+                    return;
+                }
+    };
+    QList<int> starts{0};
+    ink();
+    for (int guard = 0; guard < 100 && w.proximalinha.toInt() != 0; ++guard) {
+        starts << w.proximalinha.toInt();
+        test::click(w.ctl(QStringLiteral("Command1")));
+        ink();
+    }
+    return starts;
+}
+
 } // namespace
 
 class TestPrintKeepsChoice : public QObject {
@@ -148,6 +174,8 @@ private slots:
     void sheetCarriesIntoItsPrint();
     void configureOpensOnTheChoiceInForce_data();
     void configureOpensOnTheChoiceInForce();
+    void tableFitsThePaperChosen_data();
+    void tableFitsThePaperChosen();
 
 private:
     // A queue of the small papers' driver for one test, the current printer.
@@ -357,6 +385,96 @@ void TestPrintKeepsChoice::configureOpensOnTheChoiceInForce()
         const QSizeF on = landscape ? points.transposed() : points;
         QVERIFY2(std::abs(page.points.width() - on.width()) < 1.5 && std::abs(page.points.height() - on.height()) < 1.5,
                  qPrintable(QStringLiteral("%1 x %2 pt").arg(page.points.width()).arg(page.points.height())));
+    }
+}
+
+void TestPrintKeepsChoice::tableFitsThePaperChosen_data()
+{
+    QTest::addColumn<QString>("paper");   // as the driver names it
+    QTest::addColumn<QString>("keyword"); // the driver's
+    QTest::addColumn<bool>("narrower");   // than the table
+    QTest::newRow("DL") << QStringLiteral("DL Envelope") << QStringLiteral("EnvDL") << true;
+    QTest::newRow("A6") << QStringLiteral("A6") << QStringLiteral("A6") << true;
+    QTest::newRow("A4: the table fits as it is") << QStringLiteral("A4") << QStringLiteral("A4") << false;
+}
+
+// Form4's table of 126 rows through its preview on a paper chosen in
+// Configure: every word inside the printable area, every row once and in
+// order, the pages as the preview shows them; a paper narrower than the
+// table scales it down to the printable width, and one wide enough leaves
+// it at its size.
+void TestPrintKeepsChoice::tableFitsThePaperChosen()
+{
+    QFETCH(QString, paper);
+    QFETCH(QString, keyword);
+    QFETCH(bool, narrower);
+    SmallQueue queue(service_);
+    QVERIFY(queue.made);
+    const QRectF printable = servedPrintable(queue.name, keyword, false);
+    QVERIFY(!printable.isEmpty());
+    OfficeFixture f(false);
+    f.office.choose(queue.name);
+    OfficeFixture::learn(f.office);
+    setDialogs(nullptr);
+    FPrintPreview& w = tablePreview();
+    QVERIFY(w.visible());
+    {
+        ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+            QVERIFY(QTest::qWaitFor([d] { return settled(d); }, 10000));
+            chooseIn(d, "paper", paper);
+            part<QPushButton>(d, "print")->click();
+        });
+        test::click(w.ctl(QStringLiteral("Command2")));
+        QCOMPARE(answer.answered, 1);
+    }
+    double inkRight = 0;
+    const QList<int> previewRows = previewStarts(w, &inkRight);
+    // The preview's sheet is the whole paper at 50 %: its ink too lies
+    // inside the printable width.
+    const double zoom = w.ctl<Slider>(QStringLiteral("Combo1"))->value() / 100.0;
+    const double printableRight = printable.right() * 20 * zoom / 15;
+    QVERIFY2(inkRight <= printableRight + 1,
+             qPrintable(QStringLiteral("preview's ink to %1 px, printable to %2 px").arg(inkRight).arg(printableRight)));
+
+    test::click(w.ctl(QStringLiteral("Command3")));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    QList<int> rows, firstRows;
+    QRectF extent;
+    QStringList outside;
+    for (const test::PrintedPage& page : test::printedPages(jobs[0].pdf)) {
+        bool first = true;
+        for (const test::PrintedWord& word : page.words) {
+            extent |= word.box;
+            if (!printable.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word.box))
+                outside << QStringLiteral("%1 at %2").arg(word.text, shown(word.box));
+            if (word.text.startsWith(QLatin1Char('L'))) {
+                rows << word.text.mid(1).toInt();
+                if (first)
+                    firstRows << rows.last();
+                first = false;
+            }
+        }
+    }
+    qInfo("words over %s; printable %s", qPrintable(shown(extent)), qPrintable(shown(printable)));
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 4).join(QStringLiteral("; "))));
+    QList<int> all;
+    for (int i = 0; i <= 126; ++i)
+        all << i;
+    QCOMPARE(rows, all);
+    QCOMPARE(firstRows, previewRows);
+    if (narrower) {
+        // Scaled to the printable width, not below it.
+        QVERIFY2(extent.right() > printable.right() - 4, qPrintable(shown(extent)));
+    } else {
+        // At its size: the last column centred 10 cm from the printable edge.
+        const double cm = 72 / 2.54;
+        double centre = 0;
+        for (const test::PrintedWord& word : test::printedPages(jobs[0].pdf).value(0).words)
+            if (word.text == QLatin1String("13"))
+                centre = word.box.center().x();
+        QVERIFY2(std::abs(centre - (printable.left() + 10 * cm)) < 1, qPrintable(QString::number(centre)));
     }
 }
 
