@@ -265,9 +265,9 @@ public:
     // full one, which adds two sides and a media type; the grouped one,
     // whose options lie in groups of its own and whose papers have names of
     // their own (kGroupedPapers); or the margins' driver with wide margins
-    // (72 pt at the sides, 144 at the head and foot).
+    // (72 pt at the sides, 144 at the head and foot); or the full one with
+    // small papers too (kSmallPapers).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    // The full driver with small papers (kSmallPapers) is SmallPapers.
     enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
