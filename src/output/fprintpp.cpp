@@ -390,15 +390,18 @@ void FprintPP::Command1_Click()
     if (printservice::waiting())
         return;
     try {
-        PrintChoice choice;
-        if (!dialogs().showPrinter(widget(), 4, QString(), choice))
-            return;
-        Printer& p = printer();
-        // This print's own paper, as the sheet shows it, and what its
-        // dialog chose; other windows' prints keep the printer's own.
+        // The dialog opens on the sheet as the user set it: its orientation,
+        // and its paper where the printer offers it. What the dialog then
+        // says is what prints.
         const Paper paper{paperSize_, ctl<QRadioButton>(QStringLiteral("Option5"))->isChecked()};
         if (!paper.size.isValid())
             return;
+        PrintChoice choice;
+        choice.media = pwgMediaName(paper.size);
+        choice.orientation = paper.landscape ? PrintChoice::Orientation::Landscape : PrintChoice::Orientation::Portrait;
+        if (!dialogs().showPrinter(widget(), 4, QString(), choice))
+            return;
+        Printer& p = printer();
         const DocSettings settings{paper, jobName_.isEmpty() ? printJobName() : jobName_, choice, widget()};
         // The picture as loaded: the sheet shows a reduced copy.
         const QPixmap picture = ctl<PictureBox>(QStringLiteral("Picture2"))->picture();

@@ -145,9 +145,10 @@ void FPrintPreview::Command2_Click()
     if (printservice::waiting())
         return;
     // Cancel, or any failure, ends the command silently. What the dialog
-    // chose is this window's: its pages and its prints follow it.
+    // chose is this window's: its pages and its prints follow it, and the
+    // dialog opens on it again, so that its OK changes nothing unseen.
     try {
-        PrintChoice choice;
+        PrintChoice choice = choice_.value_or(PrintChoice{});
         if (!dialogs().showPrinter(widget(), 64, QStringLiteral("Selecione uma impressora"), choice))
             return;
         choice_ = choice;

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace tav {
@@ -313,6 +314,21 @@ QList<int> tablePageStarts(const TabelaImp& table, double pageHeight)
     return starts;
 }
 
+double tableFit(const TabelaImp& table, double printableWidth)
+{
+    // The whole table on one endless page, rules included: its right-most
+    // rule or text is its width.
+    IgnoreErrors quiet;
+    const ReferenceMetrics metrics;
+    const TablePage page = layoutTablePage(table, 1, 0, false, std::numeric_limits<double>::infinity(), metrics, quiet);
+    double right = 0;
+    for (const TableText& t : page.texts)
+        right = std::max(right, t.x + metrics.textWidth(t.text, t.font));
+    for (const TableRule& r : page.rules)
+        right = std::max({right, r.x1, r.x2});
+    return right > printableWidth && printableWidth > 0 ? printableWidth / right : 1.0;
+}
+
 // The renderer ---------------------------------------------------------------
 
 namespace {
@@ -357,7 +373,9 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
         // print hold the same rows on each page.
         const PageArea area = printer().page(settings);
         const double printableHeight = area.printable.height();
-        const QList<int> starts = tablePageStarts(table, printableHeight);
+        // A table wider than the paper is drawn smaller, as it prints.
+        const double fit = tableFit(table, area.printable.width());
+        const QList<int> starts = tablePageStarts(table, printableHeight / fit);
         t.step([&] {
             if (!preview)
                 raise(ErrObjectRequired);
@@ -370,7 +388,7 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
             preview->move(int(std::lround((left < 500 ? 500 : left) / 15.0)), 500 / 15);
         });
         PictureSurface screen(preview);
-        TablePage page = layoutTablePage(table, escala, first, false, printableHeight * escala, metrics, t,
+        TablePage page = layoutTablePage(table, escala * fit, first, false, printableHeight * escala, metrics, t,
                                          pageEndFor(starts, first, table.implinhas));
         // The sheet is the whole paper; the page starts at its printable
         // corner, where the print starts.
@@ -397,7 +415,8 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
     // begins.
     const PageArea area = printer().page(settings);
     const double printableHeight = area.printable.height();
-    const QList<int> starts = tablePageStarts(table, printableHeight);
+    const double fit = tableFit(table, area.printable.width());
+    const QList<int> starts = tablePageStarts(table, printableHeight / fit);
     for (int from = first, pages = 0;; ++pages) {
         if (pages > 0 && !t.step([&] {
                 if (!job.newPage())
@@ -406,7 +425,7 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
             return {};
         PrinterSurface paper(printer());
         const TablePage page =
-            layoutTablePage(table, 1, from, true, printableHeight, metrics, t, pageEndFor(starts, from, table.implinhas));
+            layoutTablePage(table, fit, from, true, printableHeight, metrics, t, pageEndFor(starts, from, table.implinhas));
         drawTablePage(page, paper, nullptr);
         if (page.aborted)
             return {};

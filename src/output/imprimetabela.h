@@ -82,6 +82,11 @@ public:
 // high, laid out at 100 % with the reference measures.
 QList<int> tablePageStarts(const TabelaImp& table, double pageHeight);
 
+// The zoom that brings `table` within a printable width (twips): 1 when it
+// fits at its size, else its width's share of the table's, measured at
+// 100 % with the reference measures.
+double tableFit(const TabelaImp& table, double printableWidth);
+
 void drawTablePage(const TablePage& page, TableSurface& texts, TableSurface* rules);
 
 // A picture box in twips as the surface.

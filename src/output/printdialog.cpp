@@ -334,6 +334,17 @@ void PrintDialog::build()
     connect(print_, &QPushButton::clicked, this, [this] { print(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
+    const PrintChoice& start = request_.start;
+    if (!start.file.isEmpty()) {
+        fileName_->setText(start.file);
+        userPicked_ = true; // printers listed later do not take the file's place
+    }
+    if (start.fromPage > 0) {
+        pagesRange_->setChecked(true);
+        toPage_->setValue(start.toPage);
+        fromPage_->setValue(start.fromPage);
+    }
+
     printerChanged(); // the file entry, until the printers are known
 }
 
@@ -420,6 +431,7 @@ void PrintDialog::printerChanged()
     startCopies(1);
     if (file) {
         showFilePapers();
+        applyStart(QString());
         status_->setText(surveyed_ ? surveyStatus_
                                    : QStringLiteral("Asking the print service for its printers\u2026"));
         return;
@@ -488,6 +500,36 @@ void PrintDialog::described(int serial, const Description& d)
     startCopies(savedCopies && copies >= copies_->minimum() ? qMin(copies, copies_->maximum()) : 1);
 
     properties_->setEnabled(!d.properties.isEmpty());
+    applyStart(queue);
+}
+
+void PrintDialog::applyStart(const QString& queue)
+{
+    const PrintChoice& s = request_.start;
+    if (!s.queue.isEmpty() && s.queue != queue)
+        return;
+    const auto select = [](QComboBox* box, const QVariant& value) {
+        const int at = box->findData(value);
+        if (at >= 0 && box->isEnabled())
+            box->setCurrentIndex(at);
+    };
+    if (!s.media.isEmpty())
+        select(paper_, QString::fromLatin1(s.media));
+    if (s.orientation != PrintChoice::Orientation::Printer)
+        select(orientation_, int(s.orientation));
+    if (!s.sides.isEmpty())
+        select(sides_, s.sides);
+    if (s.colour != PrintChoice::Colour::Printer)
+        select(colour_, int(s.colour));
+    // As a number the user set: it stays whatever was saved for the printer.
+    if (s.copies > 0 && copies_->value() == copiesStart_)
+        copies_->setValue(qMin(s.copies, copies_->maximum()));
+    collate_->setChecked(s.collate);
+    if (description_ && !queue.isEmpty())
+        for (const auto& [keyword, value] : s.options)
+            for (const auto& p : description_->properties)
+                if (p.keyword == keyword && p.current != value)
+                    propertyChoices_.insert(keyword, value);
 }
 
 void PrintDialog::showProperties()

@@ -46,6 +46,11 @@ struct PrintDialogRequest {
     QString queue;        // the printer to preselect; empty: the service's default
     QString proposedFile; // the file offered by "Print to file (PDF)"
     int lastPage = 0;     // the document's pages when known (0: unknown), caps From/To
+    // Where the fields start, in place of the printer's defaults and what
+    // the user saved for it: what the print's window has chosen so far. It
+    // holds for the printer it names (for any when it names none), and a
+    // paper only where that printer offers it; a file selects the file entry.
+    PrintChoice start;
 };
 
 // Shows the dialog modal to `parent`: the choice, or nothing when cancelled.
@@ -83,6 +88,9 @@ private:
     bool fileTaken(const QString& file);
     // The copies a printer starts from; a number the user set stays.
     void startCopies(int copies);
+    // The request's starting choice over the fields just set for `queue`
+    // (empty: the file entry).
+    void applyStart(const QString& queue);
     void fitScreen();
     bool fileEntrySelected() const;
 

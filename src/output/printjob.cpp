@@ -100,6 +100,14 @@ QByteArray pwgNameOf(const QSizeF& points)
 
 } // namespace
 
+QByteArray pwgMediaName(const QPageSize& size)
+{
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    const int w = int(std::lround(mm.width() * 100)), l = int(std::lround(mm.height() * 100));
+    pwg_media_t* m = pwgMediaForSize(std::min(w, l), std::max(w, l));
+    return m && m->pwg && qstrncmp(m->pwg, "custom_", 7) != 0 ? QByteArray(m->pwg) : QByteArray();
+}
+
 SystemPrinter::SystemPrinter() = default;
 
 SystemPrinter::~SystemPrinter() { abortDoc(); }

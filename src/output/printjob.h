@@ -36,6 +36,8 @@ struct PageArea {
 };
 
 QSizeF twipsOf(const QPageSize& size, bool landscape);
+// The PWG name of a standard paper ("iso_a4_210x297mm"); empty for others.
+QByteArray pwgMediaName(const QPageSize& size);
 
 // What a document is sent with: its window's own paper (the printer's own
 // when none), the name it carries in the print queue, and what its window's

@@ -74,8 +74,9 @@ public:
         PrintDialogRequest r;
         r.title = title;
         r.flags = flags;
-        r.queue = p.current();
-        r.proposedFile = proposedPdf(printJobName());
+        r.queue = choice.queue.isEmpty() ? p.current() : choice.queue;
+        r.proposedFile = choice.file.isEmpty() ? proposedPdf(printJobName()) : choice.file;
+        r.start = choice;
         const std::optional<PrintChoice> got = execPrintDialog(parent, r, serviceSource());
         if (!got)
             return false;

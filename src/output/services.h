@@ -40,7 +40,8 @@ public:
     // The chosen full name, or nothing when cancelled.
     virtual std::optional<QString> showSave(QWidget* parent, const SaveRequest& request) = 0;
     // The printer dialog (flags 64: printer set-up); false when cancelled.
-    // `choice` gives back what was chosen, the number of copies among it.
+    // It opens on `choice` (what the window has chosen so far; as made: the
+    // printer's own), which gives back what was chosen, copies among it.
     virtual bool showPrinter(QWidget* parent, int flags, const QString& title, PrintChoice& choice) = 0;
 };
 

@@ -68,6 +68,18 @@ inline const QList<GroupedPaper> kGroupedPapers = {
     {QStringLiteral("Letter"), QStringLiteral("US Letter"), 612, 792},
     {QStringLiteral("Legal"), QStringLiteral("US Legal"), 612, 1008},
 };
+// The small papers' driver's papers past A4 and Letter: keyword, its own
+// name, size in points, and the paper's PWG name.
+struct SmallPaper {
+    QString keyword, text;
+    int width, length;
+    QByteArray pwg;
+};
+inline const QList<SmallPaper> kSmallPapers = {
+    {QStringLiteral("EnvDL"), QStringLiteral("DL Envelope"), 312, 624, "iso_dl_110x220mm"},
+    {QStringLiteral("A5"), QStringLiteral("A5"), 420, 595, "iso_a5_148x210mm"},
+    {QStringLiteral("A6"), QStringLiteral("A6"), 297, 420, "iso_a6_105x148mm"},
+};
 // Its options' groups as it lists them, and the options of each.
 inline const QList<QPair<QString, QStringList>> kGroupedOptions = {
     {QStringLiteral("Print Quality"), {QStringLiteral("Quality Mode"), QStringLiteral("Output Resolution")}},
@@ -138,7 +150,7 @@ public:
                   .replace(QStringLiteral("\"18 36 577 806\""), QStringLiteral("\"72 144 523 698\""))
                   .replace(QStringLiteral("\"18 36 594 756\""), QStringLiteral("\"72 144 540 648\"")));
         // The colour driver with two sides and a choice of its own.
-        write(QStringLiteral("/full.ppd"), QString(colour).replace(
+        const QString full = QString(colour).replace(
             QStringLiteral("*DefaultResolution"), QStringLiteral(
             "*OpenUI *Duplex/2-Sided Printing: PickOne\n*OrderDependency: 10 AnySetup *Duplex\n*DefaultDuplex: None\n"
             "*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
@@ -146,7 +158,11 @@ public:
             "*Duplex DuplexTumble/Short Edge: \"<</Duplex true/Tumble true>>setpagedevice\"\n*CloseUI: *Duplex\n"
             "*OpenUI *MediaType/Media Type: PickOne\n*OrderDependency: 10 AnySetup *MediaType\n*DefaultMediaType: Plain\n"
             "*MediaType Plain/Plain Paper: \"\"\n*MediaType Glossy/Glossy Photo: \"\"\n*CloseUI: *MediaType\n"
-            "*DefaultResolution")));
+            "*DefaultResolution"));
+        write(QStringLiteral("/full.ppd"), full);
+        // The full driver with small papers too: a DL envelope, A5 and A6,
+        // with the same margins.
+        write(QStringLiteral("/small.ppd"), smallPapers(full));
         write(QStringLiteral("/grouped.ppd"), groupedPpd());
         // An office driver's colour modes: colour, grey from the three
         // colours, and black only.
@@ -257,13 +273,15 @@ public:
     // full one, which adds two sides and a media type; the grouped one,
     // whose options lie in groups of its own and whose papers have names of
     // their own (kGroupedPapers); or the margins' driver with wide margins
-    // (72 pt at the sides, 144 at the head and foot); or an office driver
-    // whose colour modes are colour, "CMYGray" and "KGray" (black only).
+    // (72 pt at the sides, 144 at the head and foot); or the full one with
+    // small papers too (kSmallPapers); or an office driver whose colour modes
+    // are colour, "CMYGray" and "KGray" (black only).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped, Wide, Office };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
-        const QString ppd = driver == Driver::Full      ? QStringLiteral("/full.ppd")
+        const QString ppd = driver == Driver::Full          ? QStringLiteral("/full.ppd")
+                            : driver == Driver::SmallPapers ? QStringLiteral("/small.ppd")
                             : driver == Driver::Colour  ? QStringLiteral("/colour.ppd")
                             : driver == Driver::Grouped ? QStringLiteral("/grouped.ppd")
                             : driver == Driver::Wide    ? QStringLiteral("/wide.ppd")
@@ -365,6 +383,29 @@ private:
             "*ImageableArea Letter/Letter: \"18 36 594 756\"\n"
             "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/Letter: \"612 792\"\n"
             "*DefaultResolution: 300dpi\n");
+    }
+
+    // `driver` with the small papers added after Letter, each with the
+    // margins of 18 pt at the sides and 36 at the head and foot.
+    static QString smallPapers(QString driver)
+    {
+        QString sizes, regions, areas, dimensions;
+        for (const SmallPaper& p : kSmallPapers) {
+            const QString size = QStringLiteral("%1 %2").arg(p.width).arg(p.length);
+            sizes += QStringLiteral("*PageSize %1/%2: \"<</PageSize[%3]>>setpagedevice\"\n").arg(p.keyword, p.text, size);
+            regions += QStringLiteral("*PageRegion %1/%2: \"<</PageSize[%3]>>setpagedevice\"\n").arg(p.keyword, p.text, size);
+            areas += QStringLiteral("*ImageableArea %1/%2: \"18 36 %3 %4\"\n")
+                         .arg(p.keyword, p.text).arg(p.width - 18).arg(p.length - 36);
+            dimensions += QStringLiteral("*PaperDimension %1/%2: \"%3\"\n").arg(p.keyword, p.text, size);
+        }
+        const auto after = [&](const QString& line, const QString& more) {
+            driver.replace(line, line + more);
+        };
+        after(QStringLiteral("*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"), sizes);
+        after(QStringLiteral("*PageRegion Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"), regions);
+        after(QStringLiteral("*ImageableArea Letter/Letter: \"18 36 594 756\"\n"), areas);
+        after(QStringLiteral("*PaperDimension Letter/Letter: \"612 792\"\n"), dimensions);
+        return driver;
     }
 
     // A driver as photo printers' are: its papers named in its own words

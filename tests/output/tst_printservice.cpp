@@ -1971,8 +1971,8 @@ void TestPrintService::orientationChosenShapesThePage_data()
 }
 
 // The orientation chosen in the dialog shapes the printed page and the
-// table preview's, and the job asks for it; the set-up window's own only
-// shapes its sheet, unless the dialog leaves it to the printer.
+// table preview's, and the job asks for it; the set-up window's sheet is
+// where its dialog starts, and what the dialog leaves to the printer.
 void TestPrintService::orientationChosenShapesThePage()
 {
     QFETCH(bool, table);
@@ -2016,8 +2016,9 @@ void TestPrintService::orientationChosenShapesThePage()
     QCOMPARE(f.msgs.count(), 0);
     if (answer) {
         QCOMPARE(answer->dialogs, 1);
-        // What the queue prints by default, until the user chose.
-        QCOMPARE(preselected, queueLandscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
+        // The set-up window's sheet; the table's queue's default, until the user chose.
+        QCOMPARE(preselected, (table ? queueLandscape : windowLandscape) ? QStringLiteral("Landscape")
+                                                                          : QStringLiteral("Portrait"));
     }
     QVERIFY(job);
     qInfo("%s", qPrintable(job->options));
@@ -2060,7 +2061,8 @@ void TestPrintService::dialogsPaperIsThePaperPrintedOn_data()
 
 // Legal chosen in the dialog is the paper printed on, whatever the window's
 // own paper and the printer's: through the program's own dialog, by the
-// name the driver gives it, on a driver whose default is B4.
+// name the driver gives it, on a driver whose default is B4 (the dialog
+// opens there, or on the set-up window's A4 sheet).
 void TestPrintService::dialogsPaperIsThePaperPrintedOn()
 {
     QFETCH(bool, table);
@@ -2091,7 +2093,7 @@ void TestPrintService::dialogsPaperIsThePaperPrintedOn()
     QCOMPARE(f.msgs.count(), 0);
     if (answer) {
         QCOMPARE(answer->dialogs, 1);
-        QCOMPARE(offered, QStringLiteral("B4 (ISO)"));
+        QCOMPARE(offered, table ? QStringLiteral("B4 (ISO)") : QStringLiteral("A4 (Office)"));
     }
     QVERIFY(job);
     qInfo("%s", qPrintable(job->options));
