@@ -190,7 +190,8 @@ printservice::Media SystemPrinter::mediaFor(const DocSettings& s, bool toFile) c
     // The paper chosen in the dialog is the paper printed on; else the
     // window's own; else the printer's.
     if (s.choice && !s.choice->media.isEmpty()) {
-        if (const printservice::Media* k = known.mediaNamed(s.choice->media)) {
+        if (const printservice::Media* k
+            = known.mediaNamed(s.choice->media, printservice::optionValue(s.choice->options, "PageSize"))) {
             m = *k;
         } else if (pwg_media_t* p = pwgMediaForPWG(s.choice->media.constData())) {
             m = sized(QSizeF(p->width * 72.0 / 2540, p->length * 72.0 / 2540));

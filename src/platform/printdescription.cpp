@@ -20,23 +20,34 @@ bool Description::twoSided() const
     return std::any_of(sides.begin(), sides.end(), [](const QString& s) { return s.startsWith(QLatin1String("two-sided")); });
 }
 
-const Media* Description::mediaNamed(const QByteArray& name) const
+const Media* Description::mediaNamed(const QByteArray& name, const QByteArray& keyword) const
 {
-    for (const Media& m : media)
-        if (m.name == name)
+    const Media* own = nullptr;
+    for (const Media& m : media) {
+        if (m.name != name)
+            continue;
+        if (!keyword.isEmpty() && m.keyword == keyword)
             return &m;
-    return nullptr;
+        if (!own || (own->alias && !m.alias))
+            own = &m;
+    }
+    return own;
 }
 
 Media fallbackPaper()
 {
     // A quarter of an inch: within what office printers print.
-    return {"iso_a4_210x297mm", QStringLiteral("A4"), QSizeF(595.28, 841.89), QMarginsF(18, 18, 18, 18)};
+    Media a4;
+    a4.name = "iso_a4_210x297mm";
+    a4.label = QStringLiteral("A4");
+    a4.size = QSizeF(595.28, 841.89);
+    a4.border = QMarginsF(18, 18, 18, 18);
+    return a4;
 }
 
 Media Description::defaultPaper() const
 {
-    if (const Media* m = mediaNamed(defaultMedia))
+    if (const Media* m = mediaNamed(defaultMedia, defaultKeyword))
         return *m;
     if (!media.isEmpty()) {
         for (const Media& m : media)
@@ -172,17 +183,18 @@ QByteArray serviceWord(const char* keyword)
 // The driver's papers in its order and by its own names (its page sizes'
 // texts), each under the name the service gives the paper of that size,
 // with the driver's printable area as its border (the service does not
-// always give it). A size listed before is the same paper to the service
-// and is left out; what the service lists beyond the driver's sizes follows.
-// A paper the user saved by the driver's keyword is the default.
+// always give it); what the service lists beyond the driver's sizes
+// follows. Every paper the driver lists is one, two of a size too: the
+// service may list them under one name, and their keywords tell them
+// apart. The paper the user saved, else the driver's default, is the
+// default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const OptionList& saved,
-                          QByteArray& defaultMedia)
+                          QByteArray& defaultMedia, QByteArray& defaultKeyword)
 {
-    QByteArray savedSize = optionValue(saved, "media").split(',').value(0);
-    if (savedSize.isEmpty())
-        savedSize = optionValue(saved, "PageSize");
+    const QByteArray savedMedia = optionValue(saved, "media").split(',').value(0);
+    const QByteArray savedSize = savedMedia.isEmpty() ? optionValue(saved, "PageSize") : savedMedia;
     ppd_option_t* sizes = ppdFindOption(ppd, "PageSize");
     if (!sizes)
         return service;
@@ -194,13 +206,13 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
         if (!z || z->width <= 0 || z->length <= 0)
             continue;
         Media m;
+        m.keyword = c.choice;
         m.label = QString::fromUtf8(c.text[0] ? c.text : c.choice);
         m.size = QSizeF(z->width, z->length);
         m.border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
         // The service's paper of the driver's keyword: its standard name, or
         // the name the service made of the keyword ("Photo4x6.FB" is
-        // "oe_photo-4x-6-fb_4x6in"). Else one of its size, unless a size
-        // listed already is the one the service made of both.
+        // "oe_photo-4x-6-fb_4x6in").
         pwg_media_t* pwg = pwgMediaForPPD(c.choice);
         if (pwg && !sameSize(QSizeF(points(pwg->width), points(pwg->length)), z->width, z->length, 1.5))
             pwg = nullptr;
@@ -211,33 +223,37 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
                 taken[k] = true;
                 m.name = service[k].name;
             }
-        if (m.name.isEmpty()) {
-            const auto listed = std::find_if(out.begin(), out.end(),
-                                             [&](const Media& o) { return sameSize(o.size, z->width, z->length, 0.1); });
-            if (listed != out.end()) {
-                if (savedSize == c.choice)
-                    defaultMedia = listed->name;
-                continue;
-            }
-        }
+        // Else a paper of its size the service lists: one not named yet, else
+        // the one the service lists it under with another of the driver's.
         for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
             if (!taken[k] && sameSize(service[k].size, z->width, z->length)) {
                 taken[k] = true;
                 m.name = service[k].name;
             }
+        for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
+            if (sameSize(service[k].size, z->width, z->length))
+                m.name = service[k].name;
         if (m.name.isEmpty()) {
             if (!pwg)
                 pwg = pwgMediaForSize(int(std::lround(z->width * 2540 / 72)), int(std::lround(z->length * 2540 / 72)));
-            // A name taken already: the service has the two as one paper.
-            if (!pwg || std::any_of(out.begin(), out.end(), [&](const Media& o) { return o.name == pwg->pwg; })
-                || std::any_of(service.begin(), service.end(), [&](const Media& o) { return o.name == pwg->pwg; }))
+            if (!pwg)
                 continue;
             m.name = pwg->pwg;
         }
-        if (savedSize == c.choice)
-            defaultMedia = m.name;
         out.append(m);
     }
+    // Of the driver's papers under one name, the service prints the first.
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i].alias = std::any_of(out.begin(), out.begin() + i, [&](const Media& o) { return o.name == out[i].name; });
+    // The paper saved by the driver's keyword; nothing saved: the driver's
+    // default, unless the service's default is another paper (it names
+    // none where the driver's is a second paper of a size).
+    const QByteArray byDefault = savedSize.isEmpty() ? QByteArray(sizes->defchoice) : savedSize;
+    for (const Media& m : out)
+        if (m.keyword == byDefault && (!savedSize.isEmpty() || defaultMedia.isEmpty() || m.name == defaultMedia)) {
+            defaultMedia = m.name;
+            defaultKeyword = m.keyword;
+        }
     for (qsizetype k = 0; k < service.size(); ++k)
         if (!taken[k])
             out.append(service[k]);
@@ -251,7 +267,7 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Property> driverProperties(http_t* http, const QByteArray& name, const OptionList& saved, QList<Media>& media,
-                                 QByteArray& defaultMedia)
+                                 QByteArray& defaultMedia, QByteArray& defaultKeyword)
 {
     QList<Property> out;
     ppd_file_t* ppd = fetchPpd(http, name);
@@ -259,7 +275,7 @@ QList<Property> driverProperties(http_t* http, const QByteArray& name, const Opt
         return out;
     // The driver's texts in the user's language, where it has them.
     ppdLocalize(ppd);
-    media = driverPapers(ppd, media, saved, defaultMedia);
+    media = driverPapers(ppd, media, saved, defaultMedia, defaultKeyword);
     ppdMarkDefaults(ppd);
     cups_option_t* options = nullptr;
     int n = 0;
@@ -353,7 +369,7 @@ void describeOn(http_t* http, const QString& queue, Description& d)
     d.landscape = orientation == "4" || orientation == "5"
                   || (!landscape.isNull() && landscape.toLower() != "false" && landscape.toLower() != "no");
     ippDelete(resp);
-    d.properties = driverProperties(http, name, d.saved, d.media, d.defaultMedia);
+    d.properties = driverProperties(http, name, d.saved, d.media, d.defaultMedia, d.defaultKeyword);
     // A paper the driver does not name keeps the one of its standard size.
     for (Media& m : d.media)
         if (m.label.isEmpty()) {

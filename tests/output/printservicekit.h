@@ -68,6 +68,21 @@ inline const QList<GroupedPaper> kGroupedPapers = {
     {QStringLiteral("Letter"), QStringLiteral("US Letter"), 612, 792},
     {QStringLiteral("Legal"), QStringLiteral("US Legal"), 612, 1008},
 };
+// The papers of a driver as a PDF printer's: some of the same size under
+// names of their own (the standard one first or last), in its order. Its
+// default is ANSI A, the size of Letter.
+inline const QList<GroupedPaper> kTwinPapers = {
+    {QStringLiteral("Letter"), QStringLiteral("US Letter"), 612, 792},
+    {QStringLiteral("ANSIA"), QStringLiteral("ANSI A"), 612, 792},
+    {QStringLiteral("A4"), QStringLiteral("A4"), 595, 842},
+    {QStringLiteral("ANSIB"), QStringLiteral("ANSI B"), 792, 1224},
+    {QStringLiteral("Tabloid"), QStringLiteral("Tabloid"), 792, 1224},
+    {QStringLiteral("ARCHB"), QStringLiteral("Arch B"), 864, 1296},
+    {QStringLiteral("TabloidExtra"), QStringLiteral("Tabloid Extra"), 864, 1296},
+    {QStringLiteral("SuperB"), QStringLiteral("Super B"), 936, 1368},
+    {QStringLiteral("SuperA3"), QStringLiteral("Super A3"), 936, 1368},
+    {QStringLiteral("EnvC5"), QStringLiteral("Envelope C5"), 459, 649},
+};
 // Its options' groups as it lists them, and the options of each.
 inline const QList<QPair<QString, QStringList>> kGroupedOptions = {
     {QStringLiteral("Print Quality"), {QStringLiteral("Quality Mode"), QStringLiteral("Output Resolution")}},
@@ -148,6 +163,7 @@ public:
             "*MediaType Plain/Plain Paper: \"\"\n*MediaType Glossy/Glossy Photo: \"\"\n*CloseUI: *MediaType\n"
             "*DefaultResolution")));
         write(QStringLiteral("/grouped.ppd"), groupedPpd());
+        write(QStringLiteral("/twins.ppd"), withPapers(ppd(), kTwinPapers, QStringLiteral("ANSIA")));
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
@@ -249,15 +265,17 @@ public:
     // full one, which adds two sides and a media type; the grouped one,
     // whose options lie in groups of its own and whose papers have names of
     // their own (kGroupedPapers); or the margins' driver with wide margins
-    // (72 pt at the sides, 144 at the head and foot).
+    // (72 pt at the sides, 144 at the head and foot); or the margins' driver
+    // with papers of the same size under names of their own (kTwinPapers).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped, Wide };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide, Twins };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
         const QString ppd = driver == Driver::Full      ? QStringLiteral("/full.ppd")
                             : driver == Driver::Colour  ? QStringLiteral("/colour.ppd")
                             : driver == Driver::Grouped ? QStringLiteral("/grouped.ppd")
                             : driver == Driver::Wide    ? QStringLiteral("/wide.ppd")
+                            : driver == Driver::Twins   ? QStringLiteral("/twins.ppd")
                                                         : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};
@@ -355,6 +373,35 @@ private:
             "*ImageableArea Letter/Letter: \"18 36 594 756\"\n"
             "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/Letter: \"612 792\"\n"
             "*DefaultResolution: 300dpi\n");
+    }
+
+    // `driver` with `papers` in place of its own, `byDefault` the default.
+    static QString withPapers(QString driver, const QList<GroupedPaper>& papers, const QString& byDefault)
+    {
+        QString sizes, regions, areas, dimensions;
+        for (const GroupedPaper& p : papers) {
+            const QString size = QStringLiteral("%1 %2").arg(p.width).arg(p.length);
+            sizes += QStringLiteral("*PageSize %1/%2: \"<</PageSize[%3]>>setpagedevice\"\n").arg(p.keyword, p.text, size);
+            regions += QStringLiteral("*PageRegion %1/%2: \"<</PageSize[%3]>>setpagedevice\"\n").arg(p.keyword, p.text, size);
+            areas += QStringLiteral("*ImageableArea %1/%2: \"18 36 %3 %4\"\n")
+                         .arg(p.keyword, p.text).arg(p.width - 18).arg(p.length - 36);
+            dimensions += QStringLiteral("*PaperDimension %1/%2: \"%3\"\n").arg(p.keyword, p.text, size);
+        }
+        // Each list of the driver's is one block of lines: it goes whole.
+        auto replace = [&](const QString& first, const QString& last, const QString& by) {
+            const qsizetype from = driver.indexOf(first);
+            const qsizetype to = driver.indexOf(QLatin1Char('\n'), driver.indexOf(last, from)) + 1;
+            driver.replace(from, to - from, by);
+        };
+        replace(QStringLiteral("*DefaultPageSize:"), QStringLiteral("*PageSize Letter"),
+                QStringLiteral("*DefaultPageSize: %1\n").arg(byDefault) + sizes);
+        replace(QStringLiteral("*DefaultPageRegion:"), QStringLiteral("*PageRegion Letter"),
+                QStringLiteral("*DefaultPageRegion: %1\n").arg(byDefault) + regions);
+        replace(QStringLiteral("*DefaultImageableArea:"), QStringLiteral("*ImageableArea Letter"),
+                QStringLiteral("*DefaultImageableArea: %1\n").arg(byDefault) + areas);
+        replace(QStringLiteral("*DefaultPaperDimension:"), QStringLiteral("*PaperDimension Letter"),
+                QStringLiteral("*DefaultPaperDimension: %1\n").arg(byDefault) + dimensions);
+        return driver;
     }
 
     // A driver as photo printers' are: its papers named in its own words

@@ -218,15 +218,17 @@ private:
     {
         if (!service_) {
             service_ = std::make_unique<test::PrintService>();
-            if (!service_->start(&why_) || !service_->addQueue(kGrouped, {}, test::PrintService::Driver::Grouped)) {
+            if (!service_->start(&why_) || !service_->addQueue(kGrouped, {}, test::PrintService::Driver::Grouped)
+                || !service_->addQueue(kTwins, {}, test::PrintService::Driver::Twins)) {
                 if (why_.isEmpty())
-                    why_ = QStringLiteral("the grouped queue was not made");
+                    why_ = QStringLiteral("the grouped or the twins' queue was not made");
                 failedToStart_ = true;
             }
         }
         return failedToStart_ ? nullptr : service_.get();
     }
     const QString kGrouped = QStringLiteral("grouped");
+    const QString kTwins = QStringLiteral("twins");
     std::unique_ptr<test::PrintService> service_;
     QString why_;
     bool failedToStart_ = false;
@@ -345,19 +347,31 @@ void TestPrintProperties::openingGrowsLinearly()
 
 void TestPrintProperties::paperNamesAreTheDrivers_data()
 {
+    QTest::addColumn<QString>("queue");
     QTest::addColumn<QString>("saved"); // the user's saved option for the queue
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("the driver's default") << QString() << QStringLiteral("B4 (ISO)");
-    QTest::newRow("a paper saved by its keyword") << QStringLiteral("PageSize=ARCHB") << QStringLiteral("Arch B");
+    QTest::newRow("the driver's default") << kGrouped << QString() << QStringLiteral("B4 (ISO)");
+    QTest::newRow("a paper saved by its keyword") << kGrouped << QStringLiteral("PageSize=ARCHB") << QStringLiteral("Arch B");
     QTest::newRow("a paper of no standard size, saved")
-        << QStringLiteral("PageSize=w200h300") << QStringLiteral("Small Card");
+        << kGrouped << QStringLiteral("PageSize=w200h300") << QStringLiteral("Small Card");
+    QTest::newRow("papers of one size: the default, second of its size")
+        << kTwins << QString() << QStringLiteral("ANSI A");
+    QTest::newRow("papers of one size: the first, saved by its keyword")
+        << kTwins << QStringLiteral("PageSize=Letter") << QStringLiteral("US Letter");
+    QTest::newRow("papers of one size: the second, saved by its keyword")
+        << kTwins << QStringLiteral("PageSize=TabloidExtra") << QStringLiteral("Tabloid Extra");
+    // The service prints the first of the two under its name.
+    QTest::newRow("papers of one size: saved by the service's name")
+        << kTwins << QStringLiteral("media=na_ledger_11x17in") << QStringLiteral("ANSI B");
 }
 
-// The paper list of a printer whose driver names its papers: the driver's
-// names in the driver's order, what the user saved or else the driver's
-// default chosen, through the real print service.
+// The paper list of a printer whose driver names its papers: every paper of
+// the driver, two of the same size as two, under the driver's names in the
+// driver's order, what the user saved or else the driver's default chosen,
+// through the real print service.
 void TestPrintProperties::paperNamesAreTheDrivers()
 {
+    QFETCH(QString, queue);
     QFETCH(QString, saved);
     QFETCH(QString, chosen);
     test::PrintService* s = service();
@@ -368,30 +382,33 @@ void TestPrintProperties::paperNamesAreTheDrivers()
     QFile options(folder + QStringLiteral("/lpoptions"));
     if (!saved.isEmpty()) {
         QVERIFY(options.open(QIODevice::WriteOnly));
-        options.write(QStringLiteral("Dest %1 %2\n").arg(kGrouped, saved).toUtf8());
+        options.write(QStringLiteral("Dest %1 %2\n").arg(queue, saved).toUtf8());
         options.close();
     }
     const auto removed = qScopeGuard([&] { QFile::remove(options.fileName()); });
+    const QList<test::GroupedPaper>& papers = queue == kTwins ? test::kTwinPapers : test::kGroupedPapers;
     PrintDialogRequest r;
-    r.queue = kGrouped;
+    r.queue = queue;
     PrintDialog d(nullptr, r, serviceSource());
     d.show();
     auto* paper = part<QComboBox>(&d, "paper");
     auto* printer = part<QComboBox>(&d, "printer");
-    QTRY_VERIFY_WITH_TIMEOUT(printer->currentData().toString() == kGrouped && paper->count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(printer->currentData().toString() == queue && paper->count() > 0, 20000);
     QStringList shown, expected;
     for (int i = 0; i < paper->count(); ++i)
         shown << paper->itemText(i);
-    for (const test::GroupedPaper& p : test::kGroupedPapers)
+    for (const test::GroupedPaper& p : papers)
         expected << p.text;
     QCOMPARE(shown.join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
     QCOMPARE(paper->currentText(), chosen);
-    // Each is the paper its name says.
+    // Each is the paper its name says, by a name the service has for it.
+    const QByteArrayList served = test::servedMedia(s->socket(), queue);
     for (int i = 0; i < paper->count(); ++i) {
+        QVERIFY2(served.contains(paper->itemData(i).toString().toUtf8()), qPrintable(paper->itemData(i).toString()));
         pwg_media_t* m = pwgMediaForPWG(paper->itemData(i).toString().toUtf8().constData());
         QVERIFY2(m, qPrintable(paper->itemData(i).toString()));
-        QVERIFY2(std::abs(m->width * 72.0 / 2540 - test::kGroupedPapers[i].width) < 1.5
-                     && std::abs(m->length * 72.0 / 2540 - test::kGroupedPapers[i].length) < 1.5,
+        QVERIFY2(std::abs(m->width * 72.0 / 2540 - papers[i].width) < 1.5
+                     && std::abs(m->length * 72.0 / 2540 - papers[i].length) < 1.5,
                  qPrintable(paper->itemData(i).toString()));
     }
     d.reject();
