@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "common/safefile.h"
 #include "output/services.h"
+#include "platform/printipp.h"
 #include "platform/printworker.h"
 
 #include <QBuffer>
@@ -180,7 +181,7 @@ printservice::Media SystemPrinter::mediaFor(const DocSettings& s, bool toFile) c
         // The queue's own paper of that size, with its border; else the
         // border of its default paper.
         for (const printservice::Media& k : known.media)
-            if (std::abs(k.size.width() - points.width()) < 1.5 && std::abs(k.size.height() - points.height()) < 1.5)
+            if (printservice::ipp::sameSize(k.size, points))
                 return k;
         printservice::Media own = byDefault;
         own.name = pwgNameOf(points);

@@ -1,7 +1,6 @@
 #include "platform/printipp.h"
 #include "platform/printworker.h"
 
-#include <QSize>
 #include <QUrl>
 
 #include <cups/ppd.h>
@@ -65,12 +64,12 @@ namespace {
 // narrow it.
 QList<Media> mediaOf(ipp_t* attrs)
 {
-    // By size, in hundredths of a millimetre: a driver's sizes in points
-    // come out a little off the paper's own (A4: 20990 by 29704).
-    QList<QPair<QSize, QMarginsF>> borders;
+    // By size: a driver's sizes in points come out a little off the
+    // paper's own (A4: 20990 by 29704 hundredths of a millimetre).
+    QList<QPair<QSizeF, QMarginsF>> borders;
     auto borderOf = [&](int w, int l) -> QMarginsF* {
         for (auto& [size, border] : borders)
-            if (std::abs(size.width() - w) <= 50 && std::abs(size.height() - l) <= 50)
+            if (sameSize(size, QSizeF(points(w), points(l))))
                 return &border;
         return nullptr;
     };
@@ -93,7 +92,7 @@ QList<Media> mediaOf(ipp_t* attrs)
                               margin("media-bottom-margin"));
             QMarginsF* b = borderOf(ippGetInteger(x, 0), ippGetInteger(y, 0));
             if (!b)
-                borders.append({QSize(ippGetInteger(x, 0), ippGetInteger(y, 0)), m});
+                borders.append({QSizeF(points(ippGetInteger(x, 0)), points(ippGetInteger(y, 0))), m});
             else
                 *b = QMarginsF(std::max(b->left(), m.left()), std::max(b->top(), m.top()),
                                std::max(b->right(), m.right()), std::max(b->bottom(), m.bottom()));
@@ -140,13 +139,6 @@ ppd_file_t* fetchPpd(http_t* http, const QByteArray& name)
 }
 #pragma GCC diagnostic pop
 
-
-// Within a point: drivers list papers that differ by one (A6 and a photo
-// paper of 297 x 421).
-bool sameSize(const QSizeF& a, double width, double length, double within = 0.9)
-{
-    return std::abs(a.width() - width) < within && std::abs(a.height() - length) < within;
-}
 
 // A driver's keyword as the service writes it into the names it makes for
 // the driver's papers: lower case, a dash between words and numbers
@@ -214,11 +206,11 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
         // the name the service made of the keyword ("Photo4x6.FB" is
         // "oe_photo-4x-6-fb_4x6in").
         pwg_media_t* pwg = pwgMediaForPPD(c.choice);
-        if (pwg && !sameSize(QSizeF(points(pwg->width), points(pwg->length)), z->width, z->length, 1.5))
+        if (pwg && !sameSize(QSizeF(points(pwg->width), points(pwg->length)), m.size))
             pwg = nullptr;
         const QByteArray made = '_' + serviceWord(c.choice) + '_';
         for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
-            if (!taken[k] && sameSize(service[k].size, z->width, z->length, 1.5)
+            if (!taken[k] && sameSize(service[k].size, m.size)
                 && ((pwg && service[k].name == pwg->pwg) || service[k].name.contains(made))) {
                 taken[k] = true;
                 m.name = service[k].name;
@@ -226,12 +218,12 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
         // Else a paper of its size the service lists: one not named yet, else
         // the one the service lists it under with another of the driver's.
         for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
-            if (!taken[k] && sameSize(service[k].size, z->width, z->length)) {
+            if (!taken[k] && sameSize(service[k].size, m.size)) {
                 taken[k] = true;
                 m.name = service[k].name;
             }
         for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
-            if (sameSize(service[k].size, z->width, z->length))
+            if (sameSize(service[k].size, m.size))
                 m.name = service[k].name;
         if (m.name.isEmpty()) {
             if (!pwg)
@@ -381,7 +373,7 @@ void describeOn(http_t* http, const QString& queue, Description& d)
     if (!d.defaultMedia.isEmpty() && !d.mediaNamed(d.defaultMedia))
         if (pwg_media_t* pwg = pwgMediaForPWG(d.defaultMedia.constData()))
             for (const Media& m : d.media)
-                if (sameSize(m.size, points(pwg->width), points(pwg->length))) {
+                if (sameSize(m.size, QSizeF(points(pwg->width), points(pwg->length)))) {
                     d.defaultMedia = m.name;
                     break;
                 }
