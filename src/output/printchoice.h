@@ -32,7 +32,8 @@ struct PrintChoice {
     // user saved for it, else its default).
     enum class Orientation { Printer, Portrait, Landscape };
     Orientation orientation = Orientation::Printer;
-    // The driver's options chosen in the printer's properties. The user's
+    // The driver's options chosen in the printer's properties, and the
+    // driver's keyword of the paper chosen (PageSize). The user's
     // saved options for the printer are not here: they are read when the job
     // is made, and these, then the fields above, take their place.
     printservice::OptionList options;

@@ -44,6 +44,10 @@ QString nameOf(const QString& queue) { return printservice::Destination::parse(q
 // While the service has not answered, it is asked again this often.
 constexpr int kRelistenMs = 2000;
 
+// A paper's driver keyword, in the paper field beside its PWG name: two of
+// the driver's papers may share a name.
+constexpr int kPaperKeywordRole = Qt::UserRole + 1;
+
 // A file name as the user typed it, `~` at its start being the home folder.
 QString expandedName(const QString& typed)
 {
@@ -461,16 +465,20 @@ void PrintDialog::described(int serial, const Description& d)
     description_ = d;
     status_->clear();
 
-    // The paper the user saved for the queue, else the queue's own.
+    // The paper the user saved for the queue, else the queue's own; by its
+    // name, the one the service prints under it.
     const QByteArray savedMedia = optionValue(d.saved, "media");
+    const printservice::Media* saved = d.mediaNamed(savedMedia);
+    const printservice::Media* byDefault = d.mediaNamed(d.defaultMedia, d.defaultKeyword);
     int media = -1, fallback = 0;
     for (const auto& m : d.media) {
         paper_->addItem(m.label.isEmpty() ? QString::fromLatin1(m.name) : m.label, QString::fromLatin1(m.name));
         const int at = paper_->count() - 1;
-        if (!savedMedia.isEmpty()
-            && (m.name == savedMedia || m.label.compare(QString::fromLatin1(savedMedia), Qt::CaseInsensitive) == 0))
+        paper_->setItemData(at, m.keyword, kPaperKeywordRole);
+        if (!savedMedia.isEmpty() && media < 0
+            && (&m == saved || m.label.compare(QString::fromLatin1(savedMedia), Qt::CaseInsensitive) == 0))
             media = at;
-        if (m.name == d.defaultMedia)
+        if (&m == byDefault)
             fallback = at;
     }
     paper_->setCurrentIndex(media >= 0 ? media : fallback);
@@ -630,8 +638,14 @@ void PrintDialog::print()
     } else {
         c.queue = printer_->currentData().toString();
     }
-    if (paper_->isEnabled() && paper_->currentIndex() >= 0)
+    if (paper_->isEnabled() && paper_->currentIndex() >= 0) {
         c.media = paper_->currentData().toString().toLatin1();
+        // The driver's paper by its keyword too: the service may print
+        // another of its size under the same name.
+        const QByteArray keyword = paper_->currentData(kPaperKeywordRole).toByteArray();
+        if (!keyword.isEmpty() && !c.queue.isEmpty())
+            c.options.append({"PageSize", keyword});
+    }
     if (orientation_->isEnabled())
         c.orientation = PrintChoice::Orientation(orientation_->currentData().toInt());
     // The saved number of copies is the printer's to apply: only a number

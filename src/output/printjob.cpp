@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "common/safefile.h"
 #include "output/services.h"
+#include "platform/printipp.h"
 #include "platform/printworker.h"
 
 #include <QBuffer>
@@ -188,7 +189,7 @@ printservice::Media SystemPrinter::mediaFor(const DocSettings& s, bool toFile) c
         // The queue's own paper of that size, with its border; else the
         // border of its default paper.
         for (const printservice::Media& k : known.media)
-            if (std::abs(k.size.width() - points.width()) < 1.5 && std::abs(k.size.height() - points.height()) < 1.5)
+            if (printservice::ipp::sameSize(k.size, points))
                 return k;
         printservice::Media own = byDefault;
         own.name = pwgNameOf(points);
@@ -198,7 +199,8 @@ printservice::Media SystemPrinter::mediaFor(const DocSettings& s, bool toFile) c
     // The paper chosen in the dialog is the paper printed on; else the
     // window's own; else the printer's.
     if (s.choice && !s.choice->media.isEmpty()) {
-        if (const printservice::Media* k = known.mediaNamed(s.choice->media)) {
+        if (const printservice::Media* k
+            = known.mediaNamed(s.choice->media, printservice::optionValue(s.choice->options, "PageSize"))) {
             m = *k;
         } else if (pwg_media_t* p = pwgMediaForPWG(s.choice->media.constData())) {
             m = sized(QSizeF(p->width * 72.0 / 2540, p->length * 72.0 / 2540));

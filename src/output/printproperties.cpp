@@ -1,5 +1,6 @@
 #include "output/printproperties.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -8,9 +9,12 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -29,13 +33,36 @@ constexpr qsizetype kRowsAtOnce = 150;
 QString shown(const QString& text) { return QString(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
 
 // A choice's field, as wide as any other: its longest choice is not
-// measured (the list it opens shows every choice whole), which with
-// thousands of options is most of the window's build.
+// measured as the window is made, which with thousands of options is most
+// of its build, but as its list opens, which is as wide as its longest
+// choice needs.
 class ChoiceBox : public QComboBox {
 public:
     ChoiceBox(QWidget* parent, const QSize& hint) : QComboBox(parent), hint_(hint) {}
     QSize sizeHint() const override { return hint_; }
     QSize minimumSizeHint() const override { return hint_; }
+    void showPopup() override
+    {
+        // What each choice's line needs: its text, and what the list's style
+        // draws around it (a menu's item takes its text's size as given).
+        QAbstractItemView* list = view();
+        QStyleOptionViewItem item;
+        item.initFrom(list);
+        item.font = list->font();
+        item.fontMetrics = list->fontMetrics();
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) {
+            item.rect = QRect(0, 0, item.fontMetrics.horizontalAdvance(itemText(i)), item.fontMetrics.height());
+            widest = qMax(widest,
+                          list->itemDelegate()->sizeHint(item, model()->index(i, modelColumn(), rootModelIndex())).width());
+        }
+        // The choices' own width, their frame and the scroll bar of a long list.
+        int frame = 2 * list->frameWidth();
+        if (count() > maxVisibleItems())
+            frame += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        list->setMinimumWidth(widest + frame);
+        QComboBox::showPopup();
+    }
 
 private:
     QSize hint_;
@@ -51,6 +78,9 @@ public:
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes from field to field, scrolling them into sight; the
+        // page itself is no stop.
+        setFocusPolicy(Qt::NoFocus);
     }
     // All of the options (a scroll area's own hint stops at 24 lines); the
     // window is bounded by the screen, not by this.
@@ -127,7 +157,7 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
         parts->setSpacing(rowSpacing());
         parts->addStretch(1);
         auto* page = new GroupPage(fields);
-        pages_.append({fields, page, byGroup.value(g)});
+        pages_.append({fields, page, byGroup.value(g), {}});
         if (tabs)
             tabs->addTab(page, shown(g));
         else
@@ -138,10 +168,25 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
         tabs->setElideMode(Qt::ElideNone);
         connect(tabs, &QTabWidget::currentChanged, this, [this](int page) { fill(page); });
         layout->addWidget(tabs, 1);
+        // The tab bar's arrows are for the mouse: the keys change tabs.
+        for (QWidget* arrow : tabs->tabBar()->findChildren<QToolButton*>())
+            arrow->setFocusPolicy(Qt::NoFocus);
+        // From anywhere in the window, a field's own keys notwithstanding.
+        auto* next = new QShortcut(this);
+        next->setKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+        connect(next, &QShortcut::activated, this, [this] { turnTab(1); });
+        auto* previous = new QShortcut(this);
+        previous->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+        connect(previous, &QShortcut::activated, this, [this] { turnTab(-1); });
     }
+    tabs_ = tabs;
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
+    lastStops_ = {buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel)};
+    if (tabs)
+        lastStops_ << tabs->tabBar();
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -159,6 +204,9 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
     const qsizetype first = pages_[0].options.size();
     fill(0);
     const qsizetype made = first - pages_[0].options.size();
+    // The window opens with the focus on its first field.
+    if (!pages_[0].boxes.isEmpty())
+        pages_[0].boxes.first()->setFocus(Qt::OtherFocusReason);
     // As large as its options ask, as far as the screen allows: as tall as
     // its longest tab will be (each row as tall as the first tab's), so
     // that the window need not grow as the tabs are shown.
@@ -227,6 +275,7 @@ void PrintProperties::fill(int page)
             label->setWordWrap(true);
         form->addRow(label, box);
         boxes_.append({p.keyword, box, at});
+        pages_[page].boxes.append(box);
     }
     // Before the stretch that keeps the parts at the top.
     auto* parts = static_cast<QVBoxLayout*>(fields->layout());
@@ -262,6 +311,33 @@ void PrintProperties::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     fitScreen(false);
+}
+
+void PrintProperties::turnTab(int by)
+{
+    const int count = tabs_->count();
+    tabs_->setCurrentIndex(((tabs_->currentIndex() + by) % count + count) % count);
+    // The keys go on from the new tab's first field.
+    const QList<QComboBox*>& fields = pages_[tabs_->currentIndex()].boxes;
+    if (!fields.isEmpty())
+        fields.first()->setFocus(Qt::TabFocusReason);
+}
+
+bool PrintProperties::focusNextPrevChild(bool next)
+{
+    // The fields of the tab in sight in their order, then the buttons and
+    // the tab bar, round: the fields are made after the buttons, so the
+    // order they were made in would put them last.
+    QList<QWidget*> stops;
+    for (QComboBox* box : std::as_const(pages_[tabs_ ? tabs_->currentIndex() : 0].boxes))
+        stops << box;
+    stops << lastStops_;
+    const qsizetype at = stops.indexOf(focusWidget());
+    if (at < 0)
+        return QDialog::focusNextPrevChild(next);
+    const qsizetype n = stops.size();
+    stops[(at + (next ? 1 : n - 1)) % n]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void PrintProperties::fitScreen(bool grow)

@@ -4,7 +4,9 @@
 // options and their choices. Each tab scrolls down where the screen is too
 // small for it, never sideways, and every label stays whole. A tab's fields
 // are made when it is first shown, a part at a time: a driver of thousands
-// of options opens as fast as one of a few.
+// of options opens as fast as one of a few. Tab goes through the fields,
+// then the buttons; Ctrl+Tab and Ctrl+PgDown (Ctrl+Shift+Tab, Ctrl+PgUp
+// back) change tabs wherever the focus is.
 
 #include "platform/printrequests.h"
 
@@ -16,6 +18,7 @@
 #include <QString>
 
 class QComboBox;
+class QTabWidget;
 
 namespace tav {
 
@@ -32,12 +35,15 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Makes the fields of a page's options, the first time it is shown.
     void fill(int page);
     int rowSpacing() const;
     void fitScreen(bool grow);
+    // Shows the tab `by` tabs on, round from the last to the first.
+    void turnTab(int by);
 
     struct Box {
         QByteArray keyword;
@@ -48,6 +54,7 @@ private:
         QWidget* fields;
         QWidget* view; // the scroll area it lies in
         QList<int> options; // into properties_: those whose fields are still to be made
+        QList<QComboBox*> boxes; // its fields made, in order
         bool started = false; // its first fields are made
     };
     QList<printservice::Property> properties_;
@@ -58,6 +65,8 @@ private:
     int labelRoom_ = 0;
     int labelWidth_ = 0;
     int restOf_ = -1; // the page whose other fields are made once the window is painted
+    QTabWidget* tabs_ = nullptr; // none with one page
+    QList<QWidget*> lastStops_;  // after the fields as Tab goes round
 };
 
 } // namespace tav

@@ -2,7 +2,6 @@
 #include "platform/printjoboptions.h"
 #include "platform/printworker.h"
 
-#include <QSize>
 #include <QUrl>
 
 #include <cups/ppd.h>
@@ -23,23 +22,34 @@ bool Description::twoSided() const
     return std::any_of(sides.begin(), sides.end(), [](const QString& s) { return s.startsWith(QLatin1String("two-sided")); });
 }
 
-const Media* Description::mediaNamed(const QByteArray& name) const
+const Media* Description::mediaNamed(const QByteArray& name, const QByteArray& keyword) const
 {
-    for (const Media& m : media)
-        if (m.name == name)
+    const Media* own = nullptr;
+    for (const Media& m : media) {
+        if (m.name != name)
+            continue;
+        if (!keyword.isEmpty() && m.keyword == keyword)
             return &m;
-    return nullptr;
+        if (!own || (own->alias && !m.alias))
+            own = &m;
+    }
+    return own;
 }
 
 Media fallbackPaper()
 {
     // A quarter of an inch: within what office printers print.
-    return {"iso_a4_210x297mm", QStringLiteral("A4"), QSizeF(595.28, 841.89), QMarginsF(18, 18, 18, 18)};
+    Media a4;
+    a4.name = "iso_a4_210x297mm";
+    a4.label = QStringLiteral("A4");
+    a4.size = QSizeF(595.28, 841.89);
+    a4.border = QMarginsF(18, 18, 18, 18);
+    return a4;
 }
 
 Media Description::defaultPaper() const
 {
-    if (const Media* m = mediaNamed(defaultMedia))
+    if (const Media* m = mediaNamed(defaultMedia, defaultKeyword))
         return *m;
     if (!media.isEmpty()) {
         for (const Media& m : media)
@@ -57,12 +67,12 @@ namespace {
 // narrow it.
 QList<Media> mediaOf(ipp_t* attrs)
 {
-    // By size, in hundredths of a millimetre: a driver's sizes in points
-    // come out a little off the paper's own (A4: 20990 by 29704).
-    QList<QPair<QSize, QMarginsF>> borders;
+    // By size: a driver's sizes in points come out a little off the
+    // paper's own (A4: 20990 by 29704 hundredths of a millimetre).
+    QList<QPair<QSizeF, QMarginsF>> borders;
     auto borderOf = [&](int w, int l) -> QMarginsF* {
         for (auto& [size, border] : borders)
-            if (std::abs(size.width() - w) <= 50 && std::abs(size.height() - l) <= 50)
+            if (sameSize(size, QSizeF(points(w), points(l))))
                 return &border;
         return nullptr;
     };
@@ -85,7 +95,7 @@ QList<Media> mediaOf(ipp_t* attrs)
                               margin("media-bottom-margin"));
             QMarginsF* b = borderOf(ippGetInteger(x, 0), ippGetInteger(y, 0));
             if (!b)
-                borders.append({QSize(ippGetInteger(x, 0), ippGetInteger(y, 0)), m});
+                borders.append({QSizeF(points(ippGetInteger(x, 0)), points(ippGetInteger(y, 0))), m});
             else
                 *b = QMarginsF(std::max(b->left(), m.left()), std::max(b->top(), m.top()),
                                std::max(b->right(), m.right()), std::max(b->bottom(), m.bottom()));
@@ -256,13 +266,6 @@ Fetched fetchPpd(Call& call, const QByteArray& name)
 #pragma GCC diagnostic pop
 
 
-// Within a point: drivers list papers that differ by one (A6 and a photo
-// paper of 297 x 421).
-bool sameSize(const QSizeF& a, double width, double length, double within = 0.9)
-{
-    return std::abs(a.width() - width) < within && std::abs(a.height() - length) < within;
-}
-
 // A driver's keyword as the service writes it into the names it makes for
 // the driver's papers: lower case, a dash between words and numbers
 // ("Photo3.5x5.FB" is "photo-3-5x-5-fb").
@@ -298,17 +301,18 @@ QByteArray serviceWord(const char* keyword)
 // The driver's papers in its order and by its own names (its page sizes'
 // texts), each under the name the service gives the paper of that size,
 // with the driver's printable area as its border (the service does not
-// always give it). A size listed before is the same paper to the service
-// and is left out; what the service lists beyond the driver's sizes follows.
-// A paper the user saved by the driver's keyword is the default.
+// always give it); what the service lists beyond the driver's sizes
+// follows. Every paper the driver lists is one, two of a size too: the
+// service may list them under one name, and their keywords tell them
+// apart. The paper the user saved, else the driver's default, is the
+// default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const OptionList& saved,
-                          QByteArray& defaultMedia)
+                          QByteArray& defaultMedia, QByteArray& defaultKeyword)
 {
-    QByteArray savedSize = optionValue(saved, "media").split(',').value(0);
-    if (savedSize.isEmpty())
-        savedSize = optionValue(saved, "PageSize");
+    const QByteArray savedMedia = optionValue(saved, "media").split(',').value(0);
+    const QByteArray savedSize = savedMedia.isEmpty() ? optionValue(saved, "PageSize") : savedMedia;
     ppd_option_t* sizes = ppdFindOption(ppd, "PageSize");
     if (!sizes)
         return service;
@@ -320,50 +324,54 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
         if (!z || z->width <= 0 || z->length <= 0)
             continue;
         Media m;
+        m.keyword = c.choice;
         m.label = QString::fromUtf8(c.text[0] ? c.text : c.choice);
         m.size = QSizeF(z->width, z->length);
         m.border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
         // The service's paper of the driver's keyword: its standard name, or
         // the name the service made of the keyword ("Photo4x6.FB" is
-        // "oe_photo-4x-6-fb_4x6in"). Else one of its size, unless a size
-        // listed already is the one the service made of both.
+        // "oe_photo-4x-6-fb_4x6in").
         pwg_media_t* pwg = pwgMediaForPPD(c.choice);
-        if (pwg && !sameSize(QSizeF(points(pwg->width), points(pwg->length)), z->width, z->length, 1.5))
+        if (pwg && !sameSize(QSizeF(points(pwg->width), points(pwg->length)), m.size))
             pwg = nullptr;
         const QByteArray made = '_' + serviceWord(c.choice) + '_';
         for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
-            if (!taken[k] && sameSize(service[k].size, z->width, z->length, 1.5)
+            if (!taken[k] && sameSize(service[k].size, m.size)
                 && ((pwg && service[k].name == pwg->pwg) || service[k].name.contains(made))) {
                 taken[k] = true;
                 m.name = service[k].name;
             }
-        if (m.name.isEmpty()) {
-            const auto listed = std::find_if(out.begin(), out.end(),
-                                             [&](const Media& o) { return sameSize(o.size, z->width, z->length, 0.1); });
-            if (listed != out.end()) {
-                if (savedSize == c.choice)
-                    defaultMedia = listed->name;
-                continue;
-            }
-        }
+        // Else a paper of its size the service lists: one not named yet, else
+        // the one the service lists it under with another of the driver's.
         for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
-            if (!taken[k] && sameSize(service[k].size, z->width, z->length)) {
+            if (!taken[k] && sameSize(service[k].size, m.size)) {
                 taken[k] = true;
                 m.name = service[k].name;
             }
+        for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
+            if (sameSize(service[k].size, m.size))
+                m.name = service[k].name;
         if (m.name.isEmpty()) {
             if (!pwg)
                 pwg = pwgMediaForSize(int(std::lround(z->width * 2540 / 72)), int(std::lround(z->length * 2540 / 72)));
-            // A name taken already: the service has the two as one paper.
-            if (!pwg || std::any_of(out.begin(), out.end(), [&](const Media& o) { return o.name == pwg->pwg; })
-                || std::any_of(service.begin(), service.end(), [&](const Media& o) { return o.name == pwg->pwg; }))
+            if (!pwg)
                 continue;
             m.name = pwg->pwg;
         }
-        if (savedSize == c.choice)
-            defaultMedia = m.name;
         out.append(m);
     }
+    // Of the driver's papers under one name, the service prints the first.
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i].alias = std::any_of(out.begin(), out.begin() + i, [&](const Media& o) { return o.name == out[i].name; });
+    // The paper saved by the driver's keyword; nothing saved: the driver's
+    // default, unless the service's default is another paper (it names
+    // none where the driver's is a second paper of a size).
+    const QByteArray byDefault = savedSize.isEmpty() ? QByteArray(sizes->defchoice) : savedSize;
+    for (const Media& m : out)
+        if (m.keyword == byDefault && (!savedSize.isEmpty() || defaultMedia.isEmpty() || m.name == defaultMedia)) {
+            defaultMedia = m.name;
+            defaultKeyword = m.keyword;
+        }
     for (qsizetype k = 0; k < service.size(); ++k)
         if (!taken[k])
             out.append(service[k]);
@@ -377,7 +385,8 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Property> driverProperties(Call& call, const QByteArray& name, const OptionList& saved, QList<Media>& media,
-                                 QByteArray& defaultMedia, ColourMode& savedColour, QString* error)
+                                 QByteArray& defaultMedia, QByteArray& defaultKeyword, ColourMode& savedColour,
+                                 QString* error)
 {
     QList<Property> out;
     const Fetched fetched = fetchPpd(call, name);
@@ -387,7 +396,7 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
         return out;
     // The driver's texts in the user's language, where it has them.
     ppdLocalize(ppd);
-    media = driverPapers(ppd, media, saved, defaultMedia);
+    media = driverPapers(ppd, media, saved, defaultMedia, defaultKeyword);
     ppdMarkDefaults(ppd);
     cups_option_t* options = nullptr;
     int n = 0;
@@ -490,7 +499,8 @@ void describeOn(Call& call, const QString& queue, Description& d)
                   || (!landscape.isNull() && landscape.toLower() != "false" && landscape.toLower() != "no");
     ippDelete(resp);
     QString driverError;
-    d.properties = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.savedColour, &driverError);
+    d.properties = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.defaultKeyword, d.savedColour,
+                                    &driverError);
     // Without its driver's description the printer's options and borders
     // are not known: it is not described at all.
     if (!driverError.isEmpty()) {
@@ -510,7 +520,7 @@ void describeOn(Call& call, const QString& queue, Description& d)
     if (!d.defaultMedia.isEmpty() && !d.mediaNamed(d.defaultMedia))
         if (pwg_media_t* pwg = pwgMediaForPWG(d.defaultMedia.constData()))
             for (const Media& m : d.media)
-                if (sameSize(m.size, points(pwg->width), points(pwg->length))) {
+                if (sameSize(m.size, QSizeF(points(pwg->width), points(pwg->length)))) {
                     d.defaultMedia = m.name;
                     break;
                 }

@@ -1,5 +1,6 @@
 #include "platform/printipp.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace tav::printservice::ipp {
@@ -47,5 +48,10 @@ QByteArray pwgName(const QByteArray& any)
 }
 
 double points(int hundredthsOfMm) { return hundredthsOfMm * 72.0 / 2540.0; }
+
+bool sameSize(const QSizeF& a, const QSizeF& b)
+{
+    return std::abs(a.width() - b.width()) < 1 && std::abs(a.height() - b.height()) < 1;
+}
 
 } // namespace tav::printservice::ipp

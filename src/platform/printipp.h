@@ -22,6 +22,11 @@ QString text(ipp_attribute_t* a);
 // The PWG name of a paper named either way ("iso_a4_210x297mm", "A4").
 QByteArray pwgName(const QByteArray& any);
 double points(int hundredthsOfMm);
+// One paper size, in points, as the paper stands: each side within a point
+// of the other's. Drivers give sizes to the point, off a paper's own by
+// less than one; they also list papers that differ by a little more (A6,
+// 297.6 by 419.5, and a photo paper of 297 by 421).
+bool sameSize(const QSizeF& a, const QSizeF& b);
 
 } // namespace tav::printservice::ipp
 

@@ -64,6 +64,11 @@ struct Media {
     QString label;   // "A4"
     QSizeF size;
     QMarginsF border;
+    QByteArray keyword; // the driver's own (its PageSize choice); empty: the service's alone
+    // The service names one of the driver's papers listed before, of this
+    // size, alike and prints that one under the name: this one needs its
+    // keyword.
+    bool alias = false;
 };
 
 // One of the driver's own options (resolution, media type, quality, ...).
@@ -87,6 +92,7 @@ struct Description {
     QString queue; // as asked: "name" or "name/instance"
     QList<Media> media;
     QByteArray defaultMedia;
+    QByteArray defaultKeyword;  // the driver's keyword of the default paper; empty: as its name says
     bool landscape = false;     // its default orientation
     bool colourCapable = false;
     bool colour = false;        // its default colour mode is colour
@@ -98,7 +104,9 @@ struct Description {
     // option); Queue when none.
     ColourMode savedColour = ColourMode::Queue;
     bool twoSided() const;      // one of its sides is two-sided
-    const Media* mediaNamed(const QByteArray& name) const;
+    // The paper of the driver's `keyword` under `name`; without a keyword,
+    // the one the service prints under that name.
+    const Media* mediaNamed(const QByteArray& name, const QByteArray& keyword = {}) const;
     // The default paper; A4 with a default border when the queue names none.
     Media defaultPaper() const;
 };

@@ -80,6 +80,21 @@ inline const QList<SmallPaper> kSmallPapers = {
     {QStringLiteral("A5"), QStringLiteral("A5"), 420, 595, "iso_a5_148x210mm"},
     {QStringLiteral("A6"), QStringLiteral("A6"), 297, 420, "iso_a6_105x148mm"},
 };
+// The papers of a driver as a PDF printer's: some of the same size under
+// names of their own (the standard one first or last), in its order. Its
+// default is ANSI A, the size of Letter.
+inline const QList<GroupedPaper> kTwinPapers = {
+    {QStringLiteral("Letter"), QStringLiteral("US Letter"), 612, 792},
+    {QStringLiteral("ANSIA"), QStringLiteral("ANSI A"), 612, 792},
+    {QStringLiteral("A4"), QStringLiteral("A4"), 595, 842},
+    {QStringLiteral("ANSIB"), QStringLiteral("ANSI B"), 792, 1224},
+    {QStringLiteral("Tabloid"), QStringLiteral("Tabloid"), 792, 1224},
+    {QStringLiteral("ARCHB"), QStringLiteral("Arch B"), 864, 1296},
+    {QStringLiteral("TabloidExtra"), QStringLiteral("Tabloid Extra"), 864, 1296},
+    {QStringLiteral("SuperB"), QStringLiteral("Super B"), 936, 1368},
+    {QStringLiteral("SuperA3"), QStringLiteral("Super A3"), 936, 1368},
+    {QStringLiteral("EnvC5"), QStringLiteral("Envelope C5"), 459, 649},
+};
 // Its options' groups as it lists them, and the options of each.
 inline const QList<QPair<QString, QStringList>> kGroupedOptions = {
     {QStringLiteral("Print Quality"), {QStringLiteral("Quality Mode"), QStringLiteral("Output Resolution")}},
@@ -172,6 +187,7 @@ public:
             "*ColorModel CMYGray/High Quality Grayscale: \"<</cupsColorSpace 1>>setpagedevice\"\n"
             "*ColorModel KGray/Black Only Grayscale: \"<</cupsColorSpace 3>>setpagedevice\"\n"
             "*CloseUI: *ColorModel\n*DefaultResolution")));
+        write(QStringLiteral("/twins.ppd"), withPapers(ppd(), kTwinPapers, QStringLiteral("ANSIA")));
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
@@ -275,9 +291,10 @@ public:
     // their own (kGroupedPapers); or the margins' driver with wide margins
     // (72 pt at the sides, 144 at the head and foot); or the full one with
     // small papers too (kSmallPapers); or an office driver whose colour modes
-    // are colour, "CMYGray" and "KGray" (black only).
+    // are colour, "CMYGray" and "KGray" (black only); or the margins' driver
+    // with papers of the same size under names of their own (kTwinPapers).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
         const QString ppd = driver == Driver::Full          ? QStringLiteral("/full.ppd")
@@ -286,6 +303,7 @@ public:
                             : driver == Driver::Grouped ? QStringLiteral("/grouped.ppd")
                             : driver == Driver::Wide    ? QStringLiteral("/wide.ppd")
                             : driver == Driver::Office  ? QStringLiteral("/office.ppd")
+                            : driver == Driver::Twins   ? QStringLiteral("/twins.ppd")
                                                         : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};
@@ -387,10 +405,21 @@ private:
 
     // `driver` with the small papers added after Letter, each with the
     // margins of 18 pt at the sides and 36 at the head and foot.
-    static QString smallPapers(QString driver)
+    static QString smallPapers(const QString& driver)
+    {
+        QList<GroupedPaper> papers{{QStringLiteral("A4"), QStringLiteral("A4"), 595, 842},
+                                   {QStringLiteral("Letter"), QStringLiteral("Letter"), 612, 792}};
+        for (const SmallPaper& p : kSmallPapers)
+            papers.append({p.keyword, p.text, p.width, p.length});
+        return withPapers(driver, papers, QStringLiteral("A4"));
+    }
+
+    // `driver` with `papers` in place of its own, `byDefault` the default;
+    // each with 18 pt at the sides and 36 at the head and foot.
+    static QString withPapers(QString driver, const QList<GroupedPaper>& papers, const QString& byDefault)
     {
         QString sizes, regions, areas, dimensions;
-        for (const SmallPaper& p : kSmallPapers) {
+        for (const GroupedPaper& p : papers) {
             const QString size = QStringLiteral("%1 %2").arg(p.width).arg(p.length);
             sizes += QStringLiteral("*PageSize %1/%2: \"<</PageSize[%3]>>setpagedevice\"\n").arg(p.keyword, p.text, size);
             regions += QStringLiteral("*PageRegion %1/%2: \"<</PageSize[%3]>>setpagedevice\"\n").arg(p.keyword, p.text, size);
@@ -398,13 +427,20 @@ private:
                          .arg(p.keyword, p.text).arg(p.width - 18).arg(p.length - 36);
             dimensions += QStringLiteral("*PaperDimension %1/%2: \"%3\"\n").arg(p.keyword, p.text, size);
         }
-        const auto after = [&](const QString& line, const QString& more) {
-            driver.replace(line, line + more);
+        // Each list of the driver's is one block of lines: it goes whole.
+        auto replace = [&](const QString& first, const QString& last, const QString& by) {
+            const qsizetype from = driver.indexOf(first);
+            const qsizetype to = driver.indexOf(QLatin1Char('\n'), driver.indexOf(last, from)) + 1;
+            driver.replace(from, to - from, by);
         };
-        after(QStringLiteral("*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"), sizes);
-        after(QStringLiteral("*PageRegion Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"), regions);
-        after(QStringLiteral("*ImageableArea Letter/Letter: \"18 36 594 756\"\n"), areas);
-        after(QStringLiteral("*PaperDimension Letter/Letter: \"612 792\"\n"), dimensions);
+        replace(QStringLiteral("*DefaultPageSize:"), QStringLiteral("*PageSize Letter"),
+                QStringLiteral("*DefaultPageSize: %1\n").arg(byDefault) + sizes);
+        replace(QStringLiteral("*DefaultPageRegion:"), QStringLiteral("*PageRegion Letter"),
+                QStringLiteral("*DefaultPageRegion: %1\n").arg(byDefault) + regions);
+        replace(QStringLiteral("*DefaultImageableArea:"), QStringLiteral("*ImageableArea Letter"),
+                QStringLiteral("*DefaultImageableArea: %1\n").arg(byDefault) + areas);
+        replace(QStringLiteral("*DefaultPaperDimension:"), QStringLiteral("*PaperDimension Letter"),
+                QStringLiteral("*DefaultPaperDimension: %1\n").arg(byDefault) + dimensions);
         return driver;
     }
 

@@ -115,6 +115,22 @@ inline ipp_t* askService(const QString& socket, ipp_t* request)
     return response;
 }
 
+// The papers the service lists for `queue` (media-supported), by name.
+inline QByteArrayList servedMedia(const QString& socket, const QString& queue)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 QByteArray("ipp://localhost/printers/" + queue.toUtf8()).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "media-supported");
+    ipp_t* response = askService(socket, request);
+    QByteArrayList out;
+    if (ipp_attribute_t* a = ippFindAttribute(response, "media-supported", IPP_TAG_ZERO))
+        for (int i = 0; i < ippGetCount(a); ++i)
+            out << QByteArray(ippGetString(a, i, nullptr));
+    ippDelete(response);
+    return out;
+}
+
 // Attribute `name` of job `id` as the service answers for that job: its
 // text, or a number's digits; empty when it does not say.
 inline QByteArray jobAttribute(const QString& socket, int id, const char* name)

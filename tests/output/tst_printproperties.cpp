@@ -17,6 +17,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -199,6 +202,91 @@ QStringList cutOnPages(QDialog* box, int* seen)
     return cut;
 }
 
+// Properties of a printer described as `described`, opened from its print
+// dialog: `act` sees the window once it is in sight and active, all of its
+// first tab's fields made. False when it never was.
+bool withProperties(const Description& described, const std::function<void(QDialog*)>& act)
+{
+    ReadySource source(described);
+    QWidget parent;
+    parent.show();
+    if (!QTest::qWaitForWindowExposed(&parent))
+        return false;
+    bool acted = false;
+    ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+        ModalAnswer inner(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+            if (!QTest::qWaitForWindowActive(p))
+                return;
+            const auto pages = pagesOf(p);
+            const QString first = pages[0].first;
+            qsizetype options = 0;
+            for (const Property& property : described.properties)
+                options += property.group == first || pages.size() == 1 ? 1 : 0;
+            if (!QTest::qWaitFor([&] { return pages[0].second->findChildren<QComboBox*>().size() >= options; }, 10000))
+                return;
+            acted = true;
+            act(p);
+            p->reject();
+        });
+        part<QPushButton>(d, "properties")->click();
+        d->reject();
+    });
+    execPrintDialog(&parent, {}, source);
+    return acted;
+}
+
+// What a focus stop is, for a message: its name, else its class; a tab bar
+// by its class.
+QString stopName(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("(none)");
+    if (qobject_cast<const QTabBar*>(w))
+        return QStringLiteral("QTabBar");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// The text of each choice of `box` that shows cut both in the field and in
+// the list it opens.
+QStringList cutChoices(QComboBox* box)
+{
+    QStringList cut;
+    QStyleOptionComboBox field;
+    field.initFrom(box);
+    field.editable = box->isEditable();
+    const int room = box->style()->subControlRect(QStyle::CC_ComboBox, &field, QStyle::SC_ComboBoxEditField, box).width();
+    QList<int> unfit;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > room)
+            unfit << i;
+    if (unfit.isEmpty())
+        return cut;
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QApplication::processEvents();
+    for (int i : unfit) {
+        const QModelIndex index = box->model()->index(i, box->modelColumn(), box->rootModelIndex());
+        QStyleOptionViewItem item;
+        item.initFrom(list);
+        item.font = list->font();
+        item.fontMetrics = list->fontMetrics();
+        // A menu's item takes the size given as its text's.
+        item.rect = QRect(0, 0, list->fontMetrics().horizontalAdvance(box->itemText(i)), list->fontMetrics().height());
+        const int needs = list->itemDelegate()->sizeHint(item, index).width();
+        const QRect shown = list->visualRect(index).intersected(list->viewport()->rect());
+        const QRect onScreen(list->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+        if (needs > shown.width() || !box->screen()->geometry().contains(onScreen))
+            cut << QStringLiteral("%1: \"%2\" needs %3 of %4 in its field, %5 of %6 in its list")
+                       .arg(box->objectName(), box->itemText(i))
+                       .arg(box->fontMetrics().horizontalAdvance(box->itemText(i)))
+                       .arg(room)
+                       .arg(needs)
+                       .arg(shown.width());
+    }
+    box->hidePopup();
+    return cut;
+}
+
 } // namespace
 
 class TestPrintProperties : public QObject {
@@ -208,6 +296,12 @@ private slots:
     void propertiesFitTheScreen_data();
     void propertiesFitTheScreen();
     void openingGrowsLinearly();
+    void keyboardGoesThroughTheFields_data();
+    void keyboardGoesThroughTheFields();
+    void ctrlKeysChangeTabs_data();
+    void ctrlKeysChangeTabs();
+    void everyChoiceReadsWhole_data();
+    void everyChoiceReadsWhole();
     void paperNamesAreTheDrivers_data();
     void paperNamesAreTheDrivers();
     void propertiesInTheDriversGroups();
@@ -218,15 +312,17 @@ private:
     {
         if (!service_) {
             service_ = std::make_unique<test::PrintService>();
-            if (!service_->start(&why_) || !service_->addQueue(kGrouped, {}, test::PrintService::Driver::Grouped)) {
+            if (!service_->start(&why_) || !service_->addQueue(kGrouped, {}, test::PrintService::Driver::Grouped)
+                || !service_->addQueue(kTwins, {}, test::PrintService::Driver::Twins)) {
                 if (why_.isEmpty())
-                    why_ = QStringLiteral("the grouped queue was not made");
+                    why_ = QStringLiteral("the grouped or the twins' queue was not made");
                 failedToStart_ = true;
             }
         }
         return failedToStart_ ? nullptr : service_.get();
     }
     const QString kGrouped = QStringLiteral("grouped");
+    const QString kTwins = QStringLiteral("twins");
     std::unique_ptr<test::PrintService> service_;
     QString why_;
     bool failedToStart_ = false;
@@ -343,21 +439,150 @@ void TestPrintProperties::openingGrowsLinearly()
     QVERIFY2(took[1] < took[0] * 9, qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(took[0]).arg(took[1])));
 }
 
-void TestPrintProperties::paperNamesAreTheDrivers_data()
+void TestPrintProperties::keyboardGoesThroughTheFields_data()
 {
-    QTest::addColumn<QString>("saved"); // the user's saved option for the queue
-    QTest::addColumn<QString>("chosen");
-    QTest::newRow("the driver's default") << QString() << QStringLiteral("B4 (ISO)");
-    QTest::newRow("a paper saved by its keyword") << QStringLiteral("PageSize=ARCHB") << QStringLiteral("Arch B");
-    QTest::newRow("a paper of no standard size, saved")
-        << QStringLiteral("PageSize=w200h300") << QStringLiteral("Small Card");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("a photo driver: 115 options in 10 groups") << 115 << 10;
+    QTest::newRow("400 options in no group, made in two parts") << 400 << 0;
 }
 
-// The paper list of a printer whose driver names its papers: the driver's
-// names in the driver's order, what the user saved or else the driver's
-// default chosen, through the real print service.
+// Tab from the window's first focus goes through the first tab's fields in
+// their order, then OK and Cancel, and comes back round to the first field
+// (the tab bar, where there is one, last): real key events, on a window
+// whose fields are made after it opens.
+void TestPrintProperties::keyboardGoesThroughTheFields()
+{
+    QFETCH(int, options);
+    QFETCH(int, groups);
+    QStringList stops, expected;
+    bool round = false;
+    QVERIFY(withProperties(madeUp(options, groups), [&](QDialog* p) {
+        for (const auto& [label, box] : fieldsOf(pagesOf(p)[0].second))
+            expected << box->objectName();
+        expected << QStringLiteral("ok") << QStringLiteral("cancel");
+        QWidget* first = QApplication::focusWidget();
+        stops << stopName(first);
+        for (int i = 0; i < expected.size() + 3 && !round; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            round = QApplication::focusWidget() == first;
+            if (!round)
+                stops << stopName(QApplication::focusWidget());
+        }
+    }));
+    const QStringList rest = stops.mid(expected.size());
+    QCOMPARE(stops.mid(0, expected.size()), expected);
+    QVERIFY2(rest.isEmpty() || (groups > 0 && rest == QStringList{QStringLiteral("QTabBar")}),
+             qPrintable(rest.join(QStringLiteral(", "))));
+    QVERIFY(round);
+}
+
+void TestPrintProperties::ctrlKeysChangeTabs_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("from"); // the focus: a field, or a button
+    QTest::addColumn<int>("step");
+    const int ctrl = int(Qt::ControlModifier);
+    const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Tab in a field") << int(Qt::Key_Tab) << ctrl << QStringLiteral("field") << 1;
+    QTest::newRow("Ctrl+PgDown in a field") << int(Qt::Key_PageDown) << ctrl << QStringLiteral("field") << 1;
+    QTest::newRow("Ctrl+Shift+Tab in a field") << int(Qt::Key_Backtab) << ctrlShift << QStringLiteral("field") << -1;
+    QTest::newRow("Ctrl+PgUp in a field") << int(Qt::Key_PageUp) << ctrl << QStringLiteral("field") << -1;
+    QTest::newRow("Ctrl+Tab on OK") << int(Qt::Key_Tab) << ctrl << QStringLiteral("ok") << 1;
+    QTest::newRow("Ctrl+PgUp on Cancel") << int(Qt::Key_PageUp) << ctrl << QStringLiteral("cancel") << -1;
+}
+
+// The tab changes by the keys from wherever the focus is, twice in a row
+// (the second from where the first left the focus), and the focus goes to
+// the new tab's first field.
+void TestPrintProperties::ctrlKeysChangeTabs()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, from);
+    QFETCH(int, step);
+    QList<int> at;
+    QStringList focus, expected;
+    QVERIFY(withProperties(madeUp(115, 10), [&](QDialog* p) {
+        auto* tabs = p->findChild<QTabWidget*>();
+        tabs->setCurrentIndex(4);
+        QApplication::processEvents();
+        QWidget* start = from == QLatin1String("field") ? fieldsOf(tabs->widget(4)).value(1).second
+                                                        : p->findChild<QWidget*>(from);
+        start->setFocus(Qt::OtherFocusReason);
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QApplication::processEvents();
+            at << tabs->currentIndex();
+            focus << stopName(QApplication::focusWidget());
+            expected << stopName(fieldsOf(tabs->currentWidget()).value(0).second);
+        }
+    }));
+    QCOMPARE(at, (QList<int>{4 + step, 4 + 2 * step}));
+    QCOMPARE(focus, expected);
+}
+
+void TestPrintProperties::everyChoiceReadsWhole_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("a photo driver: 115 options in 10 groups") << 115 << 10;
+    QTest::newRow("40 options in no group") << 40 << 0;
+}
+
+// Every choice of every field reads whole: in its field, or else in the
+// list the field opens.
+void TestPrintProperties::everyChoiceReadsWhole()
+{
+    QFETCH(int, options);
+    QFETCH(int, groups);
+    QStringList cut;
+    int seen = 0;
+    QVERIFY(withProperties(madeUp(options, groups), [&](QDialog* p) {
+        auto* tabs = p->findChild<QTabWidget*>();
+        const auto pages = pagesOf(p);
+        for (int i = 0; i < pages.size(); ++i) {
+            if (tabs)
+                tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (const auto& [label, box] : fieldsOf(pages[i].second)) {
+                ++seen;
+                cut << cutChoices(box);
+            }
+        }
+    }));
+    QCOMPARE(seen, options);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.mid(0, 5).join(QLatin1Char('\n'))));
+}
+
+void TestPrintProperties::paperNamesAreTheDrivers_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("saved"); // the user's saved option for the queue
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("the driver's default") << kGrouped << QString() << QStringLiteral("B4 (ISO)");
+    QTest::newRow("a paper saved by its keyword") << kGrouped << QStringLiteral("PageSize=ARCHB") << QStringLiteral("Arch B");
+    QTest::newRow("a paper of no standard size, saved")
+        << kGrouped << QStringLiteral("PageSize=w200h300") << QStringLiteral("Small Card");
+    QTest::newRow("papers of one size: the default, second of its size")
+        << kTwins << QString() << QStringLiteral("ANSI A");
+    QTest::newRow("papers of one size: the first, saved by its keyword")
+        << kTwins << QStringLiteral("PageSize=Letter") << QStringLiteral("US Letter");
+    QTest::newRow("papers of one size: the second, saved by its keyword")
+        << kTwins << QStringLiteral("PageSize=TabloidExtra") << QStringLiteral("Tabloid Extra");
+    // The service prints the first of the two under its name.
+    QTest::newRow("papers of one size: saved by the service's name")
+        << kTwins << QStringLiteral("media=na_ledger_11x17in") << QStringLiteral("ANSI B");
+}
+
+// The paper list of a printer whose driver names its papers: every paper of
+// the driver, two of the same size as two, under the driver's names in the
+// driver's order, what the user saved or else the driver's default chosen,
+// through the real print service.
 void TestPrintProperties::paperNamesAreTheDrivers()
 {
+    QFETCH(QString, queue);
     QFETCH(QString, saved);
     QFETCH(QString, chosen);
     test::PrintService* s = service();
@@ -368,30 +593,33 @@ void TestPrintProperties::paperNamesAreTheDrivers()
     QFile options(folder + QStringLiteral("/lpoptions"));
     if (!saved.isEmpty()) {
         QVERIFY(options.open(QIODevice::WriteOnly));
-        options.write(QStringLiteral("Dest %1 %2\n").arg(kGrouped, saved).toUtf8());
+        options.write(QStringLiteral("Dest %1 %2\n").arg(queue, saved).toUtf8());
         options.close();
     }
     const auto removed = qScopeGuard([&] { QFile::remove(options.fileName()); });
+    const QList<test::GroupedPaper>& papers = queue == kTwins ? test::kTwinPapers : test::kGroupedPapers;
     PrintDialogRequest r;
-    r.queue = kGrouped;
+    r.queue = queue;
     PrintDialog d(nullptr, r, serviceSource());
     d.show();
     auto* paper = part<QComboBox>(&d, "paper");
     auto* printer = part<QComboBox>(&d, "printer");
-    QTRY_VERIFY_WITH_TIMEOUT(printer->currentData().toString() == kGrouped && paper->count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(printer->currentData().toString() == queue && paper->count() > 0, 20000);
     QStringList shown, expected;
     for (int i = 0; i < paper->count(); ++i)
         shown << paper->itemText(i);
-    for (const test::GroupedPaper& p : test::kGroupedPapers)
+    for (const test::GroupedPaper& p : papers)
         expected << p.text;
     QCOMPARE(shown.join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
     QCOMPARE(paper->currentText(), chosen);
-    // Each is the paper its name says.
+    // Each is the paper its name says, by a name the service has for it.
+    const QByteArrayList served = test::servedMedia(s->socket(), queue);
     for (int i = 0; i < paper->count(); ++i) {
+        QVERIFY2(served.contains(paper->itemData(i).toString().toUtf8()), qPrintable(paper->itemData(i).toString()));
         pwg_media_t* m = pwgMediaForPWG(paper->itemData(i).toString().toUtf8().constData());
         QVERIFY2(m, qPrintable(paper->itemData(i).toString()));
-        QVERIFY2(std::abs(m->width * 72.0 / 2540 - test::kGroupedPapers[i].width) < 1.5
-                     && std::abs(m->length * 72.0 / 2540 - test::kGroupedPapers[i].length) < 1.5,
+        QVERIFY2(std::abs(m->width * 72.0 / 2540 - papers[i].width) < 1.5
+                     && std::abs(m->length * 72.0 / 2540 - papers[i].length) < 1.5,
                  qPrintable(paper->itemData(i).toString()));
     }
     d.reject();

@@ -389,6 +389,8 @@ private slots:
     void orientationChosenShapesThePage();
     void dialogsPaperIsThePaperPrintedOn_data();
     void dialogsPaperIsThePaperPrintedOn();
+    void everyPaperOfTheDriverPrints_data();
+    void everyPaperOfTheDriverPrints();
     void stoppedAtEachStageOfTheDialog_data();
     void stoppedAtEachStageOfTheDialog();
     void printerGoneBeforeTheDocumentBegins();
@@ -2104,6 +2106,56 @@ void TestPrintService::dialogsPaperIsThePaperPrintedOn()
     QVERIFY(job->options.contains(QStringLiteral("media=na_legal_8.5x14in")));
     QString paper;
     QVERIFY2(onPaper(*job, QSizeF(612, 1008), &paper), qPrintable(paper));
+}
+
+void TestPrintService::everyPaperOfTheDriverPrints_data()
+{
+    QTest::addColumn<int>("paper"); // into kTwinPapers
+    for (int i = 0; i < test::kTwinPapers.size(); ++i)
+        QTest::newRow(qPrintable(test::kTwinPapers[i].text)) << i;
+}
+
+// Each paper of a driver that lists papers of one size under names of their
+// own, chosen by its name in the program's dialog, is the paper printed on:
+// the job carries a name the service lists for that size, and the driver's
+// keyword, so that the service prints that paper and not another of its
+// size.
+void TestPrintService::everyPaperOfTheDriverPrints()
+{
+    QFETCH(int, paper);
+    const test::GroupedPaper& p = test::kTwinPapers[paper];
+    const QString twins = QStringLiteral("twins");
+    TestQueue q(service_, twins, PrintService::Driver::Twins, QStringList{}, QByteArray{});
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(twins);
+    OfficeFixture::learn(f.office);
+    setDialogs(nullptr);
+    int offered = -1;
+    DialogAnswer answer([&](QDialog* d) {
+        auto* field = d->findChild<QComboBox*>(QStringLiteral("paper"));
+        offered = field->findText(p.text, Qt::MatchExactly);
+        field->setCurrentIndex(offered);
+    });
+    PrintChoice choice;
+    choice.queue = twins;
+    const std::optional<test::KeptJob> job = printThrough(f, false, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QCOMPARE(answer.dialogs, 1);
+    QVERIFY2(offered >= 0, qPrintable(p.text));
+    QVERIFY(job);
+    qInfo("%s", qPrintable(job->options));
+    const QStringList options = job->options.split(QLatin1Char(' '));
+    QVERIFY2(options.contains(QStringLiteral("PageSize=") + p.keyword), qPrintable(job->options));
+    const QStringList media = options.filter(QRegularExpression(QStringLiteral("^media=")));
+    QCOMPARE(media.size(), 1);
+    const QByteArray name = media[0].mid(6).toUtf8();
+    QVERIFY2(test::servedMedia(service_.socket(), twins).contains(name), name.constData());
+    pwg_media_t* m = pwgMediaForPWG(name.constData());
+    QVERIFY2(m && std::abs(m->width * 72.0 / 2540 - p.width) < 1.5 && std::abs(m->length * 72.0 / 2540 - p.length) < 1.5,
+             name.constData());
+    QString printed;
+    QVERIFY2(onPaper(*job, QSizeF(p.width, p.length), &printed), qPrintable(printed));
 }
 
 void TestPrintService::stoppedAtEachStageOfTheDialog_data()
