@@ -546,8 +546,9 @@ void FResultSim::Image4_Click()
     // The run takes the input window's variabilities, whatever another
     // window set since.
     e.step([&] { formRef<FSimula1>().applyVariabilities(); });
-    SimulaEnd end = SimulaEnd::Finished;
-    e.step([&] { end = simula(inputValue("lp1"), inputValue("lp2"), *this); });
+    SimulaEnd end = SimulaEnd::Busy;
+    SimulaRan ran;
+    e.step([&] { end = simula(inputValue("lp1"), inputValue("lp2"), *this, &ran); });
     // A run the engine refused leaves no results: labels, grid and print
     // table say so together.
     if (end == SimulaEnd::Failed && isLoaded()) {
@@ -557,14 +558,16 @@ void FResultSim::Image4_Click()
         });
         clearRunTable(*this);
     }
-    // A window unloaded during the run has nothing left to draw or fill.
+    // Only a run that ended here has a picture and rows to show: not a start
+    // refused, nor a window unloaded while the run yielded.
     if (end != SimulaEnd::Finished)
         return;
-    e.step([&] {
-        desenhabase(0, clng(inputValue("Text1_0")), float(inputValue("Text1_1")), clng(inputValue("Text1_2")),
-                    float(inputValue("lp1")), float(inputValue("lp2")));
-    });
-    e.step([&] { preenchetabela(*this, ctl<Label>(QStringLiteral("Combo1"))->text(), 6, false, e); });
+    // The picture and the table are the run's: the inputs and probabilities
+    // it read before it yielded, and the count it left. What is typed into the
+    // input window meanwhile (Change inputs shows it) is for the next run.
+    const SimulationInputs& in = ran.inputs;
+    e.step([&] { desenhabase(0, in.N, float(in.prevalence), in.n, float(in.prob1), float(in.prob2)); });
+    e.step([&] { preenchetabela(*this, ran.count, 6, false, e); });
 }
 
 void FResultSim::Image1_Click()

@@ -23,7 +23,9 @@ public:
     // Change inputs: clears the window, stops the continuous run and opens
     // the input window beside it.
     void Image3_Click();
-    // Simulate again (also every tick of Timer1).
+    // Simulate again (also every tick of Timer1). With the panel shown it
+    // only draws from the sliders; otherwise it runs, then draws and fills
+    // the table from what that run read and ran.
     void Image4_Click();
     // Starts or stops the continuous simulation.
     void Image1_Click();
