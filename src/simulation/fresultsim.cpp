@@ -300,8 +300,14 @@ void FResultSim::Image3_Click()
         int inputsToo = 1;
         limpa(inputsToo);
     });
-    e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+    e.step([&] { stopTimer(); });
     e.step([] { formRef<FSimula1>().show(); });
+}
+
+void FResultSim::stopTimer()
+{
+    ctl<QTimer>(QStringLiteral("Timer1"))->stop();
+    ++timerStops_;
 }
 
 bool FResultSim::viewShown()
@@ -375,7 +381,7 @@ void FResultSim::Form_Activate()
         });
     } else {
         e.step([&] { ctl(QStringLiteral("Image1"))->hide(); });
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
     }
 }
@@ -463,7 +469,7 @@ void FResultSim::Image9_Click()
     e.step([&] { panelShown = !ctl(QStringLiteral("Picture5"))->isHidden(); });
     if (panelShown) {
         e.step([&] { ctl(QStringLiteral("Picture5"))->hide(); });
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
     } else {
         bool refused = false;
@@ -494,7 +500,7 @@ void FResultSim::Image9_Click()
         e.step([&] { ctl(QStringLiteral("Image1"))->show(); });
     } else {
         e.step([&] { ctl(QStringLiteral("Image1"))->hide(); });
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
     }
 }
 
@@ -516,7 +522,7 @@ void FResultSim::Image10_Click()
         e.step([&] { ctl(QStringLiteral("Image1"))->show(); });
     } else {
         e.step([&] { ctl(QStringLiteral("Image1"))->hide(); });
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
     }
 }
@@ -576,13 +582,17 @@ void FResultSim::Image1_Click()
     bool running = false;
     e.step([&] { running = ctl<QTimer>(QStringLiteral("Timer1"))->isActive(); });
     if (running) {
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
         return;
     }
+    const quint64 stops = timerStops_;
     e.step([&] { Image4_Click(); });
-    // The run may have closed the window.
-    if (!isLoaded())
+    // The run may have closed the window; and what was clicked while it
+    // yielded may have stopped the continuous simulation it starts (Change
+    // inputs, a view switch that leaves no view, this button again), which
+    // then does not start.
+    if (!isLoaded() || timerStops_ != stops)
         return;
     e.step([&] {
         ctl<ImageButton>(QStringLiteral("Image1"))

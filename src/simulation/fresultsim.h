@@ -52,6 +52,9 @@ private:
     // Sets the sample slider's maximum; a sample it moves follows as a change.
     void setSampleMax(int max);
     void setStartFace();
+    // Stops the continuous simulation, counted: a start that waits on a run
+    // sees whether a stop came meanwhile.
+    void stopTimer();
     bool viewShown();
 
     // Kept while the program runs, across reloads of the window.
@@ -59,6 +62,7 @@ private:
     int salvando_ = 0;
     float ninfestadas_ = 0.0f;
     bool boundMoved_ = false; // while a bound set here moves the sample
+    quint64 timerStops_ = 0;
 };
 
 } // namespace tav

@@ -557,6 +557,62 @@ private slots:
         QCOMPARE(input().ctl<QLineEdit>(box)->text(), typed);
     }
 
+    void continuousStoppedWhileItsFirstRunYields_data()
+    {
+        // The button clicked while the run that starts the continuous
+        // simulation yields.
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("realBoxes");
+        QTest::newRow("change inputs") << "Image3" << false;
+        QTest::newRow("change inputs, Qt's box") << "Image3" << true;
+        QTest::newRow("show table, no view left") << "Image10" << false;
+        QTest::newRow("stop") << "Image1" << false;
+    }
+    // What stops the continuous simulation while its first run yields stops
+    // it: no timer goes on to run again, every second, from the labels
+    // Change inputs emptied, with no box whatever a box would be answered.
+    void continuousStoppedWhileItsFirstRunYields()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, realBoxes);
+        win().show();
+        setInputs(QStringLiteral("100"), test::shown(QStringLiteral("0.1")), QStringLiteral("10"));
+        test::click(win().ctl(QStringLiteral("Image10")));
+        QVERIFY(!continuous()->isHidden());
+        std::unique_ptr<test::RealBoxes> qtBoxes;
+        if (realBoxes)
+            qtBoxes = std::make_unique<test::RealBoxes>(IdIgnore);
+        else
+            fx->msgs.answer({IdIgnore, IdIgnore, IdIgnore});
+        // The stop button stops a continuous simulation that a first click
+        // on it, queued behind the same consignment, started.
+        AtYield during(2, [&] {
+            if (button == QLatin1String("Image1"))
+                test::click(continuous());
+            test::click(win().ctl(button));
+        });
+        const quint64 yields = yieldsMade();
+        test::click(continuous());
+        QVERIFY(during.done());
+        QCOMPARE(yieldsMade() - yields, quint64(5));
+        QCOMPARE(label(QStringLiteral("Lnsim")), QStringLiteral("5"));
+        const bool running = timer()->isActive();
+        // A second that passes.
+        if (running)
+            fx->timers.tick(timer());
+        const QStringList boxes = qtBoxes ? qtBoxes->texts : QStringList();
+        qtBoxes.reset();
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(fx->msgs.count(), 0);
+        QVERIFY(!running);
+        // The button keeps its start face: it never showed the stop face.
+        QCOMPARE(face(), startFace());
+        if (button == QLatin1String("Image3"))
+            QVERIFY(input().visible());
+        if (button == QLatin1String("Image10"))
+            QVERIFY(continuous()->isHidden());
+    }
+
     // A tick or a click while a run yields starts no second run.
     void nestedStartIsRefused()
     {
