@@ -300,8 +300,14 @@ void FResultSim::Image3_Click()
         int inputsToo = 1;
         limpa(inputsToo);
     });
-    e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+    e.step([&] { stopTimer(); });
     e.step([] { formRef<FSimula1>().show(); });
+}
+
+void FResultSim::stopTimer()
+{
+    ctl<QTimer>(QStringLiteral("Timer1"))->stop();
+    ++timerStops_;
 }
 
 bool FResultSim::viewShown()
@@ -375,7 +381,7 @@ void FResultSim::Form_Activate()
         });
     } else {
         e.step([&] { ctl(QStringLiteral("Image1"))->hide(); });
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
     }
 }
@@ -463,7 +469,7 @@ void FResultSim::Image9_Click()
     e.step([&] { panelShown = !ctl(QStringLiteral("Picture5"))->isHidden(); });
     if (panelShown) {
         e.step([&] { ctl(QStringLiteral("Picture5"))->hide(); });
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
     } else {
         bool refused = false;
@@ -494,7 +500,7 @@ void FResultSim::Image9_Click()
         e.step([&] { ctl(QStringLiteral("Image1"))->show(); });
     } else {
         e.step([&] { ctl(QStringLiteral("Image1"))->hide(); });
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
     }
 }
 
@@ -516,7 +522,7 @@ void FResultSim::Image10_Click()
         e.step([&] { ctl(QStringLiteral("Image1"))->show(); });
     } else {
         e.step([&] { ctl(QStringLiteral("Image1"))->hide(); });
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
     }
 }
@@ -546,8 +552,9 @@ void FResultSim::Image4_Click()
     // The run takes the input window's variabilities, whatever another
     // window set since.
     e.step([&] { formRef<FSimula1>().applyVariabilities(); });
-    SimulaEnd end = SimulaEnd::Finished;
-    e.step([&] { end = simula(inputValue("lp1"), inputValue("lp2"), *this); });
+    SimulaEnd end = SimulaEnd::Busy;
+    SimulaRan ran;
+    e.step([&] { end = simula(inputValue("lp1"), inputValue("lp2"), *this, &ran); });
     // A run the engine refused leaves no results: labels, grid and print
     // table say so together.
     if (end == SimulaEnd::Failed && isLoaded()) {
@@ -557,14 +564,16 @@ void FResultSim::Image4_Click()
         });
         clearRunTable(*this);
     }
-    // A window unloaded during the run has nothing left to draw or fill.
+    // Only a run that ended here has a picture and rows to show: not a start
+    // refused, nor a window unloaded while the run yielded.
     if (end != SimulaEnd::Finished)
         return;
-    e.step([&] {
-        desenhabase(0, clng(inputValue("Text1_0")), float(inputValue("Text1_1")), clng(inputValue("Text1_2")),
-                    float(inputValue("lp1")), float(inputValue("lp2")));
-    });
-    e.step([&] { preenchetabela(*this, ctl<Label>(QStringLiteral("Combo1"))->text(), 6, false, e); });
+    // The picture and the table are the run's: the inputs and probabilities
+    // it read before it yielded, and the count it left. What is typed into the
+    // input window meanwhile (Change inputs shows it) is for the next run.
+    const SimulationInputs& in = ran.inputs;
+    e.step([&] { desenhabase(0, in.N, float(in.prevalence), in.n, float(in.prob1), float(in.prob2)); });
+    e.step([&] { preenchetabela(*this, ran.count, 6, false, e); });
 }
 
 void FResultSim::Image1_Click()
@@ -573,13 +582,17 @@ void FResultSim::Image1_Click()
     bool running = false;
     e.step([&] { running = ctl<QTimer>(QStringLiteral("Timer1"))->isActive(); });
     if (running) {
-        e.step([&] { ctl<QTimer>(QStringLiteral("Timer1"))->stop(); });
+        e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
         return;
     }
+    const quint64 stops = timerStops_;
     e.step([&] { Image4_Click(); });
-    // The run may have closed the window.
-    if (!isLoaded())
+    // The run may have closed the window; and what was clicked while it
+    // yielded may have stopped the continuous simulation it starts (Change
+    // inputs, a view switch that leaves no view, this button again), which
+    // then does not start.
+    if (!isLoaded() || timerStops_ != stops)
         return;
     e.step([&] {
         ctl<ImageButton>(QStringLiteral("Image1"))

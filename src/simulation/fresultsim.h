@@ -23,7 +23,9 @@ public:
     // Change inputs: clears the window, stops the continuous run and opens
     // the input window beside it.
     void Image3_Click();
-    // Simulate again (also every tick of Timer1).
+    // Simulate again (also every tick of Timer1). With the panel shown it
+    // only draws from the sliders; otherwise it runs, then draws and fills
+    // the table from what that run read and ran.
     void Image4_Click();
     // Starts or stops the continuous simulation.
     void Image1_Click();
@@ -50,6 +52,9 @@ private:
     // Sets the sample slider's maximum; a sample it moves follows as a change.
     void setSampleMax(int max);
     void setStartFace();
+    // Stops the continuous simulation, counted: a start that waits on a run
+    // sees whether a stop came meanwhile.
+    void stopTimer();
     bool viewShown();
 
     // Kept while the program runs, across reloads of the window.
@@ -57,6 +62,7 @@ private:
     int salvando_ = 0;
     float ninfestadas_ = 0.0f;
     bool boundMoved_ = false; // while a bound set here moves the sample
+    quint64 timerStops_ = 0;
 };
 
 } // namespace tav

@@ -29,17 +29,7 @@ using namespace tav;
 
 namespace {
 
-// The program's generator without the clock's reseeds: two runs from one
-// seed draw alike, wherever the clock stands.
-class Unclocked : public RandomSource {
-public:
-    explicit Unclocked(uint32_t seed) : lcg_(seed) {}
-    float next() override { return lcg_.next(); }
-    void reseed(double) override {}
-
-private:
-    LcgRandom lcg_;
-};
+using test::Unclocked;
 
 const QStringList kValueLabels{"Lpre_ing", "Ling", "Lencontradas", "Lpct_ing", "Lingreso", "Lingreso_total"};
 

@@ -15,11 +15,13 @@
 #include "simulation/simula.h"
 #include "testkit.h"
 #include "testmain.h"
+#include "../robustness/robustkit.h"
 
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 using namespace tav;
@@ -61,6 +63,32 @@ void setInputs(const QString& n, const QString& prev, const QString& samp, const
             ->setText(input().ctl<QLineEdit>(QString::fromLatin1(name))->text());
     win().ctl<QLabel>(QStringLiteral("Combo1"))->setText(runs);
 }
+
+// Runs `act` once, inside the n-th yield from now: input queued behind that
+// consignment. Posted again at each pass of the event loop until then.
+class AtYield : public QObject {
+public:
+    AtYield(quint64 n, std::function<void()> act) : target_(yieldsMade() + n), act_(std::move(act)) { post(); }
+    bool done() const { return done_; }
+
+private:
+    void post() { QMetaObject::invokeMethod(this, [this] { pass(); }, Qt::QueuedConnection); }
+    void pass()
+    {
+        if (done_ || yieldsMade() > target_)
+            return;
+        if (yieldsMade() == target_) {
+            done_ = true;
+            act_();
+        } else if (++passes_ < 100000) {
+            post();
+        }
+    }
+    quint64 target_;
+    std::function<void()> act_;
+    bool done_ = false;
+    int passes_ = 0;
+};
 
 void mouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button)
 {
@@ -439,6 +467,150 @@ private slots:
         QCOMPARE(input().ctl<QLineEdit>(QStringLiteral("Text1_2"))->text(), QStringLiteral("20"));
         input().Image2_Click();
         QCOMPARE(input().ctl<QLineEdit>(QStringLiteral("Text1_0"))->text(), QStringLiteral("1000"));
+    }
+
+    void inputsTypedWhileTheRunYields_data()
+    {
+        // The input window's box typed into, and what.
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("realBoxes");
+        QTest::newRow("prevalence") << "Text1_1" << "0.5" << false;
+        QTest::newRow("P1") << "lp1" << "0.9" << false;
+        QTest::newRow("consignment 1e308") << "Text1_0" << "1e308" << false;
+        QTest::newRow("sample 2e9") << "Text1_2" << "2e9" << false;
+        QTest::newRow("sample 2e9, Qt's box") << "Text1_2" << "2e9" << true;
+    }
+    // Change inputs clicked at the run's last yield and a box of the input
+    // window typed into: that is for the next run. The picture and the table
+    // are those of the run (its inputs, its probabilities, its count), with
+    // no box whatever a box would be answered. A drawing that never returns
+    // is ended by the watchdog, which fails the test.
+    void inputsTypedWhileTheRunYields()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, realBoxes);
+        typed = test::shown(typed);
+        win().show();
+        setInputs(QStringLiteral("100"), test::shown(QStringLiteral("0.05")), QStringLiteral("1"));
+        for (const char* s : {"Hscroll1", "Hscroll2"})
+            input().ctl<Slider>(QString::fromLatin1(s))->setValue(15000);
+        grid()->show();
+        // The window's activation, which draws too, before the runs.
+        test::settle();
+        const char* const names[] = {"Picture1", "Picture4", "Picture2", "Picture3"};
+        const auto picture = [](const char* name) { return win().ctl<PictureBox>(QString::fromLatin1(name)); };
+        Label* verdict = win().ctl<Label>(QStringLiteral("Label4"), 3);
+
+        // The same run, typed into by nobody.
+        test::Unclocked reference(777);
+        setRng(&reference);
+        test::click(win().ctl(QStringLiteral("Image4")));
+        QCOMPARE(fx->msgs.count(), 0);
+        QImage expected[4];
+        for (int i = 0; i < 4; ++i)
+            expected[i] = picture(names[i])->image();
+        const QString expectedVerdict = verdict->text();
+        const float expectedInfested = win().ninfestadas();
+        // Ingressed, so that P1 shows: pests on the host picture.
+        QCOMPARE(expectedVerdict, QStringLiteral("Ingressed !"));
+        QVERIFY(drawn("Picture2"));
+
+        for (const char* name : names)
+            picture(name)->cls();
+        verdict->clear();
+        grid()->setRows(1);
+        tabelaimp().clear();
+        test::Unclocked again(777);
+        setRng(&again);
+        std::unique_ptr<test::RealBoxes> qtBoxes;
+        if (realBoxes)
+            qtBoxes = std::make_unique<test::RealBoxes>(IdIgnore);
+        else
+            fx->msgs.answer({IdIgnore, IdIgnore, IdIgnore});
+        const quint64 yields = yieldsMade();
+        AtYield last(5, [&] {
+            test::click(win().ctl(QStringLiteral("Image3")));
+            QVERIFY(input().visible());
+            test::type(input().ctl<QLineEdit>(box), typed);
+        });
+        {
+            robust::Watchdog dog;
+            dog.arm(QStringLiteral("simulate again, \"%1\" typed into %2 while it yields").arg(typed, box));
+            test::click(win().ctl(QStringLiteral("Image4")));
+            dog.disarm();
+        }
+        const QStringList boxes = qtBoxes ? qtBoxes->texts : QStringList();
+        qtBoxes.reset();
+        QVERIFY(last.done());
+        QCOMPARE(yieldsMade() - yields, quint64(5));
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(fx->msgs.count(), 0);
+        QCOMPARE(label(QStringLiteral("Lnsim")), QStringLiteral("5"));
+        QCOMPARE(grid()->rows(), 6);
+        QCOMPARE(tabelaimp().implinhas, 4);
+        QCOMPARE(verdict->text(), expectedVerdict);
+        QCOMPARE(win().ninfestadas(), expectedInfested);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(picture(names[i])->image() == expected[i], names[i]);
+        QCOMPARE(input().ctl<QLineEdit>(box)->text(), typed);
+    }
+
+    void continuousStoppedWhileItsFirstRunYields_data()
+    {
+        // The button clicked while the run that starts the continuous
+        // simulation yields.
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("realBoxes");
+        QTest::newRow("change inputs") << "Image3" << false;
+        QTest::newRow("change inputs, Qt's box") << "Image3" << true;
+        QTest::newRow("show table, no view left") << "Image10" << false;
+        QTest::newRow("stop") << "Image1" << false;
+    }
+    // What stops the continuous simulation while its first run yields stops
+    // it: no timer goes on to run again, every second, from the labels
+    // Change inputs emptied, with no box whatever a box would be answered.
+    void continuousStoppedWhileItsFirstRunYields()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, realBoxes);
+        win().show();
+        setInputs(QStringLiteral("100"), test::shown(QStringLiteral("0.1")), QStringLiteral("10"));
+        test::click(win().ctl(QStringLiteral("Image10")));
+        QVERIFY(!continuous()->isHidden());
+        std::unique_ptr<test::RealBoxes> qtBoxes;
+        if (realBoxes)
+            qtBoxes = std::make_unique<test::RealBoxes>(IdIgnore);
+        else
+            fx->msgs.answer({IdIgnore, IdIgnore, IdIgnore});
+        // The stop button stops a continuous simulation that a first click
+        // on it, queued behind the same consignment, started.
+        AtYield during(2, [&] {
+            if (button == QLatin1String("Image1"))
+                test::click(continuous());
+            test::click(win().ctl(button));
+        });
+        const quint64 yields = yieldsMade();
+        test::click(continuous());
+        QVERIFY(during.done());
+        QCOMPARE(yieldsMade() - yields, quint64(5));
+        QCOMPARE(label(QStringLiteral("Lnsim")), QStringLiteral("5"));
+        const bool running = timer()->isActive();
+        // A second that passes.
+        if (running)
+            fx->timers.tick(timer());
+        const QStringList boxes = qtBoxes ? qtBoxes->texts : QStringList();
+        qtBoxes.reset();
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(fx->msgs.count(), 0);
+        QVERIFY(!running);
+        // The button keeps its start face: it never showed the stop face.
+        QCOMPARE(face(), startFace());
+        if (button == QLatin1String("Image3"))
+            QVERIFY(input().visible());
+        if (button == QLatin1String("Image10"))
+            QVERIFY(continuous()->isHidden());
     }
 
     // A tick or a click while a run yields starts no second run.

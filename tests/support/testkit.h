@@ -4,6 +4,7 @@
 
 #include "common/messages.h"
 #include "common/program.h"
+#include "common/random.h"
 #include "common/window.h"
 
 #include <QAction>
@@ -70,6 +71,18 @@ private:
     MessageService* previous_;
     QTimer* timer_;
     QPointer<QWidget> answered_;
+};
+
+// The program's generator without the clock's reseeds: two runs from one
+// seed draw alike, wherever the clock stands.
+class Unclocked : public RandomSource {
+public:
+    explicit Unclocked(uint32_t seed) : lcg_(seed) {}
+    float next() override { return lcg_.next(); }
+    void reseed(double) override {}
+
+private:
+    LcgRandom lcg_;
 };
 
 // Lets the event loop run what is posted, a few passes, and the deferred
