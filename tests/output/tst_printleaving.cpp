@@ -163,6 +163,8 @@ private slots:
     void aPrintClosedAsItIsHandedOver_data();
     void aPrintClosedAsItIsHandedOver();
     void anUnansweredJobIsNeverLeftHeld();
+    void aReleaseGoneOutIsTheServices_data();
+    void aReleaseGoneOutIsTheServices();
     void aWaitingPrintIsNotStartedTwice();
 
 private:
@@ -493,6 +495,97 @@ void TestPrintLeaving::anUnansweredJobIsNeverLeftHeld()
     QTest::qWait(500);
     QCOMPARE(heldJobs(service_.socket()), 0);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
+}
+
+void TestPrintLeaving::aReleaseGoneOutIsTheServices_data()
+{
+    // What becomes of the release's answer, whether the window closes while
+    // it is awaited, whether the job can be looked up afterwards, and whether
+    // the user is told that the print may have gone out.
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("lookedUp");
+    QTest::addColumn<bool>("mayHaveGone");
+    QTest::newRow("answer late, window closed") << "late" << true << true << false;
+    QTest::newRow("answer after the limit") << "late" << false << true << false;
+    QTest::newRow("answer lost") << "lost" << false << true << false;
+    QTest::newRow("answer lost, job not to be looked up") << "lost" << false << false << true;
+}
+
+// The print set-up window's print on a paused queue, as when the job waits
+// its turn behind others': the service carries the release out at once, but
+// its answer comes after the limit or never. The job is the service's from
+// then on: no Cancel-Job reaches the service, the job waits, and it prints
+// once the queue goes on. The user is told nothing when the window closed
+// or the job is found let go, never "Printer error", and where the job
+// cannot be looked up, that it may have gone out.
+void TestPrintLeaving::aReleaseGoneOutIsTheServices()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, lookedUp);
+    QFETCH(bool, mayHaveGone);
+    ShortLimits limits(1500, 1000);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    service_.run(QStringLiteral("cupsdisable"), {kQueue});
+    struct GoesOn {
+        PrintService& s;
+        ~GoesOn() { s.run(QStringLiteral("cupsenable"), {kQueue}); }
+    } goesOn{service_};
+    OfficeFixture f(false);
+    QVERIFY(pagePrintOfAPictureShown());
+    FprintPP& pp = fprintpp();
+    const int withdrawalsBefore = printservice::jobsToWithdraw();
+    if (answer == "late")
+        proxy.delayAnswer(IPP_OP_RELEASE_JOB, 4000);
+    else
+        proxy.loseAnswer(IPP_OP_RELEASE_JOB);
+    if (!lookedUp)
+        proxy.hold(IPP_OP_GET_JOB_ATTRIBUTES);
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (closed && proxy.seen(IPP_OP_RELEASE_JOB) > 0) {
+            watch.stop();
+            pp.widget()->close();
+        }
+    });
+    watch.start();
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    watch.stop();
+    QCOMPARE(proxy.seen(IPP_OP_RELEASE_JOB), 1);
+
+    // The release's late answer comes, and what the program would withdraw
+    // has been looked for more than once.
+    QTest::qWait(answer == "late" ? 3500 : 1500);
+    proxy.releaseAll();
+    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), withdrawalsBefore, 5000);
+    const ServiceJob job = newestJob(service_.socket());
+    const QString figures = QStringLiteral("job %1: state %2; %3 Cancel-Job; %4 box(es)%5")
+                                .arg(job.id)
+                                .arg(job.state)
+                                .arg(proxy.seen(IPP_OP_CANCEL_JOB))
+                                .arg(f.msgs.count())
+                                .arg(f.msgs.count() ? QStringLiteral(": ") + f.msgs.last().text : QString());
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
+    QVERIFY2(job.state == IPP_JSTATE_PENDING, qPrintable(figures));
+    if (mayHaveGone) {
+        QVERIFY2(f.msgs.count() == 1, qPrintable(figures));
+        QVERIFY2((f.msgs.last().style & MbAbortRetryIgnore) == 0, qPrintable(figures));
+        QVERIFY2(f.msgs.last().text.contains(QStringLiteral("may have been printed"))
+                     && f.msgs.last().text.contains(QStringLiteral("print queue")),
+                 qPrintable(figures));
+    } else {
+        QVERIFY2(f.msgs.count() == 0, qPrintable(figures));
+    }
+    // The queue goes on: the print comes out, once.
+    service_.run(QStringLiteral("cupsenable"), {kQueue});
+    QTRY_COMPARE_WITH_TIMEOUT(newestJob(service_.socket()).state, int(IPP_JSTATE_COMPLETED), 8000);
+    QCOMPARE(service_.jobs(1).size(), 1);
+    QCOMPARE(proxy.seen(IPP_OP_CANCEL_JOB), 0);
 }
 
 // While a table print waits on a stopped service, Print and Configure are
