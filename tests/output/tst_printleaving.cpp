@@ -145,6 +145,36 @@ int leavingProgram(Application& app)
     return app.exec();
 }
 
+// A program that prints a table and is left (File > Exit) a while after its
+// job's release has gone out, while the release's answer is awaited. It
+// says "leaving" just before.
+int leavingAfterReleaseProgram(Application& app)
+{
+    setupApplication(app);
+    ScriptedMessages msgs;
+    setMessages(&msgs);
+    indice().show();
+    fillTable(40);
+    printservice::setStageHookForTesting([](printservice::Stage s) {
+        if (s != printservice::Stage::BeforeRelease)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QTimer::singleShot(3000, [] {
+                    std::cerr << "leaving" << std::endl;
+                    encerra();
+                });
+            },
+            Qt::QueuedConnection);
+    });
+    QTimer::singleShot(0, [] {
+        test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    });
+    return app.exec();
+}
+
 } // namespace
 
 class TestPrintLeaving : public QObject {
@@ -165,6 +195,7 @@ private slots:
     void anUnansweredJobIsNeverLeftHeld();
     void aReleaseGoneOutIsTheServices_data();
     void aReleaseGoneOutIsTheServices();
+    void leavingAfterTheReleaseLeavesThePrint();
     void aWaitingPrintIsNotStartedTwice();
 
 private:
@@ -588,6 +619,53 @@ void TestPrintLeaving::aReleaseGoneOutIsTheServices()
     QCOMPARE(proxy.seen(IPP_OP_CANCEL_JOB), 0);
 }
 
+// The program is left while the answer to its release is awaited, the job
+// waiting its turn on a paused queue: neither the program nor anything
+// after it withdraws the job; it prints once the queue goes on.
+void TestPrintLeaving::leavingAfterTheReleaseLeavesThePrint()
+{
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    service_.run(QStringLiteral("cupsdisable"), {kQueue});
+    struct GoesOn {
+        PrintService& s;
+        ~GoesOn() { s.run(QStringLiteral("cupsenable"), {kQueue}); }
+    } goesOn{service_};
+    proxy.delayAnswer(IPP_OP_RELEASE_JOB, 10000);
+    const int jobsBefore = allJobs(service_.socket());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRELO_LEAVING_AFTER_RELEASE"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForStarted(10000));
+    const bool ended = program.waitForFinished(30000);
+    if (!ended)
+        program.kill();
+    const QByteArray said = program.readAllStandardError();
+    QVERIFY2(ended && said.contains("leaving"), said.constData());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(proxy.seen(IPP_OP_RELEASE_JOB), 1);
+    QCOMPARE(allJobs(service_.socket()), jobsBefore + 1);
+
+    // Whatever the program left behind has had time to look more than once.
+    QTest::qWait(4000);
+    const ServiceJob job = newestJob(service_.socket());
+    const QString figures = QStringLiteral("job %1: state %2; %3 Cancel-Job")
+                                .arg(job.id)
+                                .arg(job.state)
+                                .arg(proxy.seen(IPP_OP_CANCEL_JOB));
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
+    QVERIFY2(job.state == IPP_JSTATE_PENDING, qPrintable(figures));
+    service_.run(QStringLiteral("cupsenable"), {kQueue});
+    QTRY_COMPARE_WITH_TIMEOUT(newestJob(service_.socket()).state, int(IPP_JSTATE_COMPLETED), 8000);
+    QCOMPARE(service_.jobs(1).size(), 1);
+}
+
 // While a table print waits on a stopped service, Print and Configure are
 // clicked again: each returns at once; one box in all and no second job.
 void TestPrintLeaving::aWaitingPrintIsNotStartedTwice()
@@ -628,6 +706,8 @@ int main(int argc, char* argv[])
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (qEnvironmentVariableIsSet("TAVRELO_LEAVING"))
         return leavingProgram(app);
+    if (qEnvironmentVariableIsSet("TAVRELO_LEAVING_AFTER_RELEASE"))
+        return leavingAfterReleaseProgram(app);
     TestPrintLeaving tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
