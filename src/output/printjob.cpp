@@ -1,5 +1,6 @@
 #include "output/printjob.h"
 
+#include "common/messages.h"
 #include "common/runtime.h"
 #include "common/safefile.h"
 #include "output/services.h"
@@ -425,6 +426,11 @@ void SystemPrinter::send()
     if (!answer.ok())
         serviceFailed(answer.error);
     unsent_.clear();
+    // It may have printed: said once, and never sent again by a retry.
+    if (answer.uncertain)
+        msgbox(QStringLiteral("The print service did not confirm this print, and it may have been printed. "
+                              "Look in the desktop's print queue before printing it again."),
+               MbExclamation, QStringLiteral("Warning"));
 }
 
 void SystemPrinter::abortDoc()

@@ -153,6 +153,9 @@ struct JobAnswer {
     int id = 0;    // the service's job number; 0 when no job was made
     QString error; // the service's reason when id is 0
     bool abandoned = false; // given up because the program or its window went
+    // Let go, but the service did not answer and could not say since what
+    // came of the job: it may have printed.
+    bool uncertain = false;
     bool ok() const { return id > 0; }
 };
 
@@ -165,7 +168,9 @@ struct JobAnswer {
 // withdrawn, by that identity alone (printwithdrawal.h). Waits at most the
 // limits. `owner`: the window the print belongs to; closing it gives the
 // print up until the job is let go; closed after, the print goes out whole
-// and the answer is `abandoned`.
+// and the answer is `abandoned`. Once the release has gone out the job is
+// the service's and never withdrawn: when its answer does not come, the job
+// is looked up, and a job let go is a print that went out.
 JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray& pdf, const JobOptions& options,
                     const QObject* owner = nullptr);
 

@@ -5,6 +5,7 @@
 #include "platform/printworker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -29,10 +30,72 @@ void reach(Stage stage)
         hook(stage);
 }
 
-// Lets a held job go: released, or held until the time the user's saved
-// options name.
-bool release(http_t* http, int id, const QByteArray& holdUntil)
+// How a release went.
+enum class Release {
+    NotSent,    // it did not go out whole: the service cannot act on it, and the job is still held
+    Refused,    // the service answered no: the job is still held
+    Unanswered, // it went out whole and its answer did not come: the job may be let go
+    Done,
+};
+
+// Sends `r` over `http` alone and reads the answer. libcups' own sending
+// reconnects and sends again by itself beyond the call's limits, and does
+// not tell whether the request went out; here a request that failed on its
+// way never went out whole, and one that went whole is never sent again
+// (but after the service answered that it wants the user's name).
+Release sendOnce(http_t* http, ipp_t* r, const char* resource)
 {
+    for (int attempt = 0;; ++attempt) {
+        // A connection left in error would be reconnected without the limits.
+        if (httpGetState(http) != HTTP_STATE_WAITING || httpGetStatus(http) == HTTP_STATUS_ERROR
+            || httpGetStatus(http) >= HTTP_STATUS_BAD_REQUEST)
+            return Release::NotSent;
+        httpClearFields(http);
+        httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+        httpSetField(http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(http));
+        httpSetLength(http, ippLength(r));
+        if (httpPost(http, resource) != 0)
+            return Release::NotSent;
+        ippSetState(r, IPP_STATE_IDLE);
+        ipp_state_t state = IPP_STATE_IDLE;
+        while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)
+            state = ippWrite(http, r);
+        if (state == IPP_STATE_ERROR || httpFlushWrite(http) < 0)
+            return Release::NotSent;
+        http_status_t status = HTTP_STATUS_CONTINUE;
+        while (status == HTTP_STATUS_CONTINUE)
+            status = httpUpdate(http);
+        if (status == HTTP_STATUS_ERROR)
+            return Release::Unanswered;
+        if (status != HTTP_STATUS_OK) {
+            httpFlush(http);
+            // Asked for the user's name, given where the service takes it
+            // (never a password): the request was not acted on, and goes
+            // once more.
+            if (status == HTTP_STATUS_UNAUTHORIZED && attempt == 0 && cupsDoAuthentication(http, "POST", resource) == 0
+                && httpReconnect2(http, kReachLimitMs, nullptr) == 0)
+                continue;
+            return Release::Refused;
+        }
+        ipp_t* response = ippNew();
+        state = IPP_STATE_IDLE;
+        while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)
+            state = ippRead(http, response);
+        const ipp_status_t answered = ippGetStatusCode(response);
+        ippDelete(response);
+        if (state == IPP_STATE_ERROR)
+            return Release::Unanswered;
+        return answered <= IPP_STATUS_OK_CONFLICTING ? Release::Done : Release::Refused;
+    }
+}
+
+// Lets a held job go: released, or held until the time the user's saved
+// options name. Not sent once the call is given up (its limit, the
+// program's end): the job then stays held, to be withdrawn.
+Release release(Call& call, int id, const QByteArray& holdUntil)
+{
+    if (call.givenUp())
+        return Release::NotSent;
     const bool now = holdUntil.isEmpty() || holdUntil == "no-hold";
     ipp_t* r = request(now ? IPP_OP_RELEASE_JOB : IPP_OP_SET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
@@ -40,12 +103,13 @@ bool release(http_t* http, int id, const QByteArray& holdUntil)
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     if (!now)
         ippAddString(r, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, holdUntil.constData());
-    ippDelete(cupsDoRequest(http, r, "/jobs/"));
-    return !failed();
+    const Release sent = sendOnce(call.http(), r, "/jobs/");
+    ippDelete(r);
+    return sent;
 }
 
 // Withdraws the job made for a print that failed, once the service shows
-// it to be the print's own and not begun; where that is not known now,
+// it to be the print's own and still held; where that is not known now,
 // later.
 void withdrawNow(http_t* http, const QByteArray& uuid, int id)
 {
@@ -65,6 +129,36 @@ private:
     cups_option_t* options_ = nullptr;
 };
 
+// What the user is told of a print whose release went out and was not
+// answered: the job looked up by its identity, on a connection of its own
+// (the first is spent, and the service may just have failed to answer). A
+// print let go went out; one cancelled or aborted did not; where that cannot
+// be told, the answer says it may have gone out.
+JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QObject* owner)
+{
+    auto stand = std::make_shared<JobStand>(JobStand::Unknown);
+    const Outcome outcome = runBoundedEvenIfKnownDown(
+        [stand, uuid, id](Call& call) {
+            *stand = jobStand(call.http(), uuid, id);
+            call.finish();
+        },
+        owner);
+    JobAnswer answer;
+    if (outcome == Outcome::Abandoned) {
+        answer.error = outcomeText(outcome);
+        answer.abandoned = true;
+        return answer;
+    }
+    const JobStand found = outcome == Outcome::Done ? *stand : JobStand::Unknown;
+    if (found == JobStand::Ended) {
+        answer.error = QStringLiteral("The print service did not take the job");
+        return answer;
+    }
+    answer.id = id;
+    answer.uncertain = found != JobStand::Taken;
+    return answer;
+}
+
 } // namespace
 
 JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray& pdf, const JobOptions& o,
@@ -77,10 +171,13 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
         return answer;
     }
     auto got = std::make_shared<JobAnswer>();
+    // The job whose release went out and was not answered; set on the
+    // call's thread, read even when the call was given up before its end.
+    auto unanswered = std::make_shared<std::atomic<int>>(0);
     const QByteArray jobTitle = title.toUtf8();
     const QByteArray uuid = newJobUuid();
     const Outcome outcome = runBounded(
-        [got, queue, name, jobTitle, uuid, pdf, o](Call& call) {
+        [got, unanswered, queue, name, jobTitle, uuid, pdf, o](Call& call) {
             http_t* http = call.http();
             // What the user saved, as it stands now, under what this print
             // chose.
@@ -125,22 +222,38 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
                 withdrawNow(http, uuid, id);
                 return;
             }
-            if (!release(http, id, holdUntil)) {
+            switch (release(call, id, holdUntil)) {
+            case Release::NotSent:
                 got->error = lastError("The print service did not take the job");
-                // Still held, or let go but not begun: not printed.
+                // Still held; the connection may be spent half-way through
+                // the request: looked for on a fresh one.
+                withdrawLater(uuid, id);
+                return;
+            case Release::Refused:
+                got->error = lastError("The print service did not take the job");
                 withdrawNow(http, uuid, id);
                 return;
+            case Release::Unanswered:
+                // It went out: the job is the service's now, whatever came
+                // of it. Never withdrawn; what it came to is asked anew.
+                *unanswered = id;
+                return;
+            case Release::Done: break;
             }
             reach(Stage::Released);
             got->id = id;
             call.finish();
         },
         owner);
-    if (outcome != Outcome::Done) {
+    // Gone with its window or the program: silent, whatever came of it.
+    const int unansweredId = *unanswered;
+    if (outcome == Outcome::Abandoned || (outcome != Outcome::Done && unansweredId == 0)) {
         answer.error = outcomeText(outcome);
         answer.abandoned = outcome == Outcome::Abandoned;
         return answer;
     }
+    if (unansweredId > 0)
+        return afterUnansweredRelease(uuid, unansweredId, owner);
     return *got;
 }
 

@@ -122,10 +122,10 @@ void renew(Patience* patience)
 // Nobody is there to type a password; the local service needs none.
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-// A job not begun yet: held, or waiting its turn. It cannot have printed
-// anything; a job past that was let go and is no longer the print's to
-// withdraw.
-bool notBegun(int state) { return state == IPP_JSTATE_PENDING || state == IPP_JSTATE_HELD; }
+// A job still held: made, never let go. Only such a job is the print's to
+// withdraw. One waiting its turn was let go and may begin at any moment: a
+// cancel sent after it was seen waiting could cut it off part-way.
+bool stillHeld(int state) { return state == IPP_JSTATE_HELD; }
 
 bool sameIdentity(const QByteArray& a, const QByteArray& b)
 {
@@ -139,7 +139,7 @@ enum class Answer {
 };
 
 // Never called before the service has shown job `id` to be of the print's
-// identity and not begun.
+// identity and still held.
 Answer cancelJob(http_t* http, int id, const QByteArray& user, Patience* patience)
 {
     char uri[64];
@@ -161,15 +161,16 @@ Answer cancelJob(http_t* http, int id, const QByteArray& user, Patience* patienc
 
 enum class Shown {
     None,     // no answer
-    Own,      // of the identity asked, not begun
-    LetGo,    // of the identity asked, begun or done
+    Own,      // of the identity asked, still held
+    LetGo,    // of the identity asked, let go: waiting its turn, printing or done
     Gone,     // no job of that number
     Another,  // another's, or the service would not say
 };
 
 // What the service shows of job `id`: whether it is of identity `uuid`,
-// and how far it has got.
-Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience)
+// and how far it has got (its state, into `state` when given).
+Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience,
+              int* state = nullptr)
 {
     static const char* const wanted[] = {"job-uuid", "job-state"};
     char uri[64];
@@ -186,12 +187,15 @@ Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& us
     Shown shown = Shown::Another;
     const ipp_status_t s = ippGetStatusCode(response);
     ipp_attribute_t* identity = ippFindAttribute(response, "job-uuid", IPP_TAG_URI);
-    ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-    if (s == IPP_STATUS_ERROR_NOT_FOUND)
+    ipp_attribute_t* stateOf = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    if (s == IPP_STATUS_ERROR_NOT_FOUND) {
         shown = Shown::Gone;
-    else if (s <= IPP_STATUS_OK_CONFLICTING && identity && state
-             && sameIdentity(ippGetString(identity, 0, nullptr), uuid))
-        shown = notBegun(ippGetInteger(state, 0)) ? Shown::Own : Shown::LetGo;
+    } else if (s <= IPP_STATUS_OK_CONFLICTING && identity && stateOf
+               && sameIdentity(ippGetString(identity, 0, nullptr), uuid)) {
+        shown = stillHeld(ippGetInteger(stateOf, 0)) ? Shown::Own : Shown::LetGo;
+        if (state)
+            *state = ippGetInteger(stateOf, 0);
+    }
     ippDelete(response);
     return shown;
 }
@@ -203,15 +207,18 @@ struct ServiceJob {
     int state = 0;
 };
 
-// The service's jobs not done yet, on every queue (the user may have moved
-// one), with their identities; false when it did not answer.
-bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, std::vector<ServiceJob>& jobs)
+// The service's jobs not done yet (`all`: done or not), on every queue (the
+// user may have moved one), with their identities; false when it did not
+// answer.
+bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, std::vector<ServiceJob>& jobs,
+                    bool all = false)
 {
     static const char* const wanted[] = {"job-id", "job-uuid", "job-state", "job-printer-uri"};
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
+                 all ? "all" : "not-completed");
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
     renew(patience);
@@ -251,7 +258,7 @@ enum class ByNumber {
 };
 
 // Job `id`, cancelled once the service has shown it to be of identity
-// `uuid` and not begun.
+// `uuid` and still held.
 ByNumber withdrawByNumber(http_t* http, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience)
 {
     switch (showJob(http, id, uuid, user, patience)) {
@@ -299,8 +306,8 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
             if (!sameIdentity(j.uuid, i->uuid))
                 continue;
             found = true;
-            // Begun: let go, not the print's to withdraw.
-            if (!notBegun(j.state))
+            // Let go: the service's now, not the print's to withdraw.
+            if (!stillHeld(j.state))
                 continue;
             const Answer a = cancelJob(http, j.id, service.user, &patience);
             if (a == Answer::None)
@@ -615,6 +622,43 @@ bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept
         return withdrawByNumber(http, id, uuid, cupsUser(), nullptr) == ByNumber::Settled;
     } catch (...) {
         return false;
+    }
+}
+
+JobStand jobStand(http_t* http, const QByteArray& uuid, int id) noexcept
+{
+    if (!http || uuid.isEmpty())
+        return JobStand::Unknown;
+    try {
+        const QByteArray user = cupsUser();
+        int state = 0;
+        const Shown shown = id > 0 ? showJob(http, id, uuid, user, nullptr, &state) : Shown::Gone;
+        if (shown == Shown::None)
+            return JobStand::Unknown;
+        if (shown == Shown::Gone || shown == Shown::Another) {
+            // Not of that number (a service that numbered its jobs anew):
+            // by its identity, done or not.
+            std::vector<ServiceJob> jobs;
+            if (!unfinishedJobs(http, user, nullptr, jobs, true))
+                return JobStand::Unknown;
+            const auto own = std::find_if(jobs.begin(), jobs.end(),
+                                          [&](const ServiceJob& j) { return sameIdentity(j.uuid, uuid); });
+            if (own == jobs.end())
+                return JobStand::Unknown;
+            state = own->state;
+        }
+        switch (state) {
+        case IPP_JSTATE_HELD: return JobStand::Held;
+        case IPP_JSTATE_PENDING:
+        case IPP_JSTATE_PROCESSING:
+        case IPP_JSTATE_STOPPED:
+        case IPP_JSTATE_COMPLETED: return JobStand::Taken;
+        case IPP_JSTATE_CANCELED:
+        case IPP_JSTATE_ABORTED: return JobStand::Ended;
+        default: return JobStand::Unknown;
+        }
+    } catch (...) {
+        return JobStand::Unknown;
     }
 }
 

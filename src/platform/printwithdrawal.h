@@ -4,10 +4,11 @@
 // read by the service later, and a job made then is held for ever (it is
 // made held until its document is in). Each print's job carries an
 // identity of its own (job-uuid), and only a job the service shows to be
-// of that identity is ever cancelled, and only while it has not begun
-// (held, or waiting its turn): another job of the same title, owner or
-// number, the user's own made by hand or another print of this program,
-// is left alone, and so is a job once let go.
+// of that identity is ever cancelled, and only while it is still held
+// (made, never let go): another job of the same title, owner or number,
+// the user's own made by hand or another print of this program, is left
+// alone, and so is a job once let go, whether it waits its turn, prints or
+// is done.
 //
 // The looking goes on on a thread of its own, with a fresh connection each
 // time under the worker's limits (printworker.h). When the program ends
@@ -37,10 +38,21 @@ QByteArray newJobUuid();
 void withdrawLater(const QByteArray& uuid, int id = 0) noexcept;
 
 // At once, over `http` (bounded by its owner): job `id` cancelled if the
-// service shows it to be of identity `uuid` and not begun. True when
+// service shows it to be of identity `uuid` and still held. True when
 // nothing of it is left to withdraw (cancelled, let go or done); false
 // when that is not known (no answer, refused, or the number another's).
 bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept;
+
+// How far the print's job has got, as the service shows it over `http`
+// (bounded by its owner): job `id` when it is of identity `uuid`, else the
+// job of that identity. Nothing is withdrawn.
+enum class JobStand {
+    Unknown, // no answer, or no job of that identity
+    Held,    // made, not let go
+    Taken,   // let go: waiting its turn, printing, stopped with its printer, or done
+    Ended,   // cancelled or aborted: it did not print whole
+};
+JobStand jobStand(http_t* http, const QByteArray& uuid, int id) noexcept;
 
 // The program ends: the looking stops within about a second, and what is
 // still to withdraw goes on in a detached process of its own (its own

@@ -422,13 +422,15 @@ QString outcomeText(Outcome o)
     return {};
 }
 
-Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
+namespace {
+
+Outcome runBoundedAsked(const std::function<void(Call&)>& fn, const QObject* owner, bool evenIfKnownDown)
 {
     if (g_shutdown || programEnded())
         return Outcome::Abandoned;
     if (g_waiting)
         return Outcome::Busy;
-    if (const Outcome known = remembered(); known != Outcome::Done)
+    if (const Outcome known = remembered(); known != Outcome::Done && !evenIfKnownDown)
         return known;
     const QPointer<QObject> watched(const_cast<QObject*>(owner));
     const auto* ownerWidget = qobject_cast<const QWidget*>(owner);
@@ -488,6 +490,18 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
     if (ownerWent)
         outcome = Outcome::Abandoned;
     return outcome;
+}
+
+} // namespace
+
+Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
+{
+    return runBoundedAsked(fn, owner, false);
+}
+
+Outcome runBoundedEvenIfKnownDown(const std::function<void(Call&)>& fn, const QObject* owner)
+{
+    return runBoundedAsked(fn, owner, true);
 }
 
 void runLater(QObject* context, const std::function<void(Call&)>& fn, const std::function<void(Outcome)>& done)

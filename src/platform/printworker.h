@@ -66,6 +66,9 @@ QString outcomeText(Outcome o);
 // is given up. Gives up at once while the service is known not to answer,
 // with the outcome it last failed with.
 Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner = nullptr);
+// The same, asked even while the service is known not to answer: a question
+// whose answer decides what the user is told of a print already let go.
+Outcome runBoundedEvenIfKnownDown(const std::function<void(Call&)>& fn, const QObject* owner = nullptr);
 
 // The same without waiting: `done` runs on the window's thread once `fn`
 // has ended or the call is given up, unless `context` is gone by then.

@@ -3,7 +3,8 @@
 // the service byte for byte, but reads where each request of the program
 // begins and ends, so that a test can hold back or delay chosen requests
 // (only Create-Job, only the printer description's download) while the
-// rest of the service answers as ever. Responses go back as they come.
+// rest of the service answers as ever. Responses go back as they come,
+// unless a test delays or loses the answer to chosen requests.
 //
 // Requests are known by their IPP operation (IPP_OP_*), read from the
 // start of the body, or, for plain HTTP, as kPpdGet (a GET of a ".ppd") and
@@ -112,6 +113,20 @@ public:
         std::lock_guard<std::mutex> l(m_);
         delays_[op] = ms;
     }
+    // Requests of `op` go on at once, but the service's answer to each
+    // reaches the program `ms` after the request came.
+    void delayAnswer(int op, int ms)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        answerDelays_[op] = ms;
+    }
+    // Requests of `op` go on at once; once the service has begun its answer
+    // to one, the program's connection is closed, the answer never reaching it.
+    void loseAnswer(int op)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        answersLost_[op] = true;
+    }
     // The held requests of `op` go on to the service, and `op` is held no more.
     void release(int op)
     {
@@ -126,6 +141,8 @@ public:
         std::lock_guard<std::mutex> l(m_);
         holds_.clear();
         delays_.clear();
+        answerDelays_.clear();
+        answersLost_.clear();
         held_.clear();
         ++releases_;
     }
@@ -246,6 +263,11 @@ private:
                     return;
                 if (client_ < 0 && !clientGone())
                     return;
+                // The answer begun is lost with the program's connection.
+                if (loseAnswer_ && answered_ && client_ >= 0) {
+                    loseAnswer_ = false;
+                    loseClient();
+                }
                 advance();
                 if (!flushUpstream())
                     return;
@@ -430,6 +452,9 @@ private:
         // Everything pending goes to the program; `finally` waits a little for it.
         void flushClient(bool finally = false)
         {
+            if (answerHeld_ && Clock::now() < answerUntil_ && !p_.ending_)
+                return;
+            answerHeld_ = false;
             const auto give = Clock::now() + std::chrono::milliseconds(finally ? 1000 : 0);
             while (client_ >= 0 && !toClient_.empty()) {
                 const ssize_t n = ::send(client_, toClient_.data(), toClient_.size(), MSG_NOSIGNAL);
@@ -595,6 +620,12 @@ private:
             std::lock_guard<std::mutex> l(p_.m_);
             ++p_.seen_[op_];
             decision_ = Decision::Pass;
+            if (const auto a = p_.answerDelays_.find(op_); a != p_.answerDelays_.end() && a->second > 0) {
+                answerHeld_ = true;
+                answerUntil_ = Clock::now() + std::chrono::milliseconds(a->second);
+            }
+            if (p_.answersLost_.count(op_))
+                loseAnswer_ = true;
             const auto h = p_.holds_.find(op_);
             if (h != p_.holds_.end() && h->second != 0) {
                 if (h->second > 0)
@@ -632,6 +663,10 @@ private:
         int op_ = kUnnamed;
         Clock::time_point until_{};
         unsigned releases_ = 0;
+        // The answer to this connection's request is held back until then,
+        // or lost once begun.
+        bool answerHeld_ = false, loseAnswer_ = false;
+        Clock::time_point answerUntil_{};
         std::string toClient_;
         // Whether what was last sent has had its answer begun.
         bool awaiting_ = false, answered_ = false;
@@ -650,6 +685,8 @@ private:
     std::condition_variable heldChanged_;
     std::map<int, int> holds_;  // op -> how many more to hold (-1: all)
     std::map<int, int> delays_; // op -> ms
+    std::map<int, int> answerDelays_; // op -> ms
+    std::map<int, bool> answersLost_;
     std::map<int, int> seen_;
     std::map<int, int> held_;   // connection -> the op of its held request
     std::vector<int> dropped_;  // connections to close

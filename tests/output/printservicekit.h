@@ -141,6 +141,19 @@ public:
             "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n"
             "exit 0\n"),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The same, but a job prints only once the test lets it (a file
+        // "go" beside the jobs), or after a minute: until then it is printing.
+        write(QStringLiteral("/bin/backend/slow"), QStringLiteral(
+            "#!/bin/sh\n"
+            "if [ $# -eq 0 ]; then echo 'direct slow \"Unknown\" \"Slow job keeper\"'; exit 0; fi\n"
+            "dir=${DEVICE_URI#slow:}\n"
+            "n=0\n"
+            "while [ ! -e \"$dir/go\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+            "if [ -n \"$6\" ]; then cp \"$6\" \"$dir/job-$1.tmp\"; else cat > \"$dir/job-$1.tmp\"; fi\n"
+            "printf '%s\\n' \"$@\" > \"$dir/job-$1.args\"\n"
+            "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n"
+            "exit 0\n"),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         write(QStringLiteral("/cupsd.conf"), QStringLiteral(
             "Listen %1\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
             "<Location />\n Order allow,deny\n Allow all\n</Location>\n"
@@ -311,6 +324,22 @@ public:
             args << QStringLiteral("-o") << d;
         run(QStringLiteral("lpadmin"), args);
         return run(QStringLiteral("lpstat"), {QStringLiteral("-p"), name}).contains(name.toUtf8());
+    }
+
+    // A queue like addQueue's whose jobs go on printing until letPrint().
+    bool addSlowQueue(const QString& name)
+    {
+        run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                        QStringLiteral("slow:") + root_ + QStringLiteral("/jobs"),
+                                        QStringLiteral("-P"), root_ + QStringLiteral("/margins.ppd")});
+        return run(QStringLiteral("lpstat"), {QStringLiteral("-p"), name}).contains(name.toUtf8());
+    }
+    // The slow queues' jobs print now, and every later one at once (until
+    // clearJobs).
+    void letPrint() const
+    {
+        QFile go(root_ + QStringLiteral("/jobs/go"));
+        go.open(QIODevice::WriteOnly);
     }
 
     // A command of the service's own (lpadmin, cupsreject, cupsdisable, ...)

@@ -145,6 +145,36 @@ int leavingProgram(Application& app)
     return app.exec();
 }
 
+// A program that prints a table and is left (File > Exit) a while after its
+// job's release has gone out, while the release's answer is awaited. It
+// says "leaving" just before.
+int leavingAfterReleaseProgram(Application& app)
+{
+    setupApplication(app);
+    ScriptedMessages msgs;
+    setMessages(&msgs);
+    indice().show();
+    fillTable(40);
+    printservice::setStageHookForTesting([](printservice::Stage s) {
+        if (s != printservice::Stage::BeforeRelease)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QTimer::singleShot(3000, [] {
+                    std::cerr << "leaving" << std::endl;
+                    encerra();
+                });
+            },
+            Qt::QueuedConnection);
+    });
+    QTimer::singleShot(0, [] {
+        test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+    });
+    return app.exec();
+}
+
 } // namespace
 
 class TestPrintLeaving : public QObject {
@@ -163,6 +193,9 @@ private slots:
     void aPrintClosedAsItIsHandedOver_data();
     void aPrintClosedAsItIsHandedOver();
     void anUnansweredJobIsNeverLeftHeld();
+    void aReleaseGoneOutIsTheServices_data();
+    void aReleaseGoneOutIsTheServices();
+    void leavingAfterTheReleaseLeavesThePrint();
     void aWaitingPrintIsNotStartedTwice();
 
 private:
@@ -495,6 +528,144 @@ void TestPrintLeaving::anUnansweredJobIsNeverLeftHeld()
     QCOMPARE(service_.jobs(0, 0).size(), 0);
 }
 
+void TestPrintLeaving::aReleaseGoneOutIsTheServices_data()
+{
+    // What becomes of the release's answer, whether the window closes while
+    // it is awaited, whether the job can be looked up afterwards, and whether
+    // the user is told that the print may have gone out.
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("lookedUp");
+    QTest::addColumn<bool>("mayHaveGone");
+    QTest::newRow("answer late, window closed") << "late" << true << true << false;
+    QTest::newRow("answer after the limit") << "late" << false << true << false;
+    QTest::newRow("answer lost") << "lost" << false << true << false;
+    QTest::newRow("answer lost, job not to be looked up") << "lost" << false << false << true;
+}
+
+// The print set-up window's print on a paused queue, as when the job waits
+// its turn behind others': the service carries the release out at once, but
+// its answer comes after the limit or never. The job is the service's from
+// then on: no Cancel-Job reaches the service, the job waits, and it prints
+// once the queue goes on. The user is told nothing when the window closed
+// or the job is found let go, never "Printer error", and where the job
+// cannot be looked up, that it may have gone out.
+void TestPrintLeaving::aReleaseGoneOutIsTheServices()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, lookedUp);
+    QFETCH(bool, mayHaveGone);
+    ShortLimits limits(1500, 1000);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    service_.run(QStringLiteral("cupsdisable"), {kQueue});
+    struct GoesOn {
+        PrintService& s;
+        ~GoesOn() { s.run(QStringLiteral("cupsenable"), {kQueue}); }
+    } goesOn{service_};
+    OfficeFixture f(false);
+    QVERIFY(pagePrintOfAPictureShown());
+    FprintPP& pp = fprintpp();
+    const int withdrawalsBefore = printservice::jobsToWithdraw();
+    if (answer == "late")
+        proxy.delayAnswer(IPP_OP_RELEASE_JOB, 4000);
+    else
+        proxy.loseAnswer(IPP_OP_RELEASE_JOB);
+    if (!lookedUp)
+        proxy.hold(IPP_OP_GET_JOB_ATTRIBUTES);
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (closed && proxy.seen(IPP_OP_RELEASE_JOB) > 0) {
+            watch.stop();
+            pp.widget()->close();
+        }
+    });
+    watch.start();
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    watch.stop();
+    QCOMPARE(proxy.seen(IPP_OP_RELEASE_JOB), 1);
+
+    // The release's late answer comes, and what the program would withdraw
+    // has been looked for more than once.
+    QTest::qWait(answer == "late" ? 3500 : 1500);
+    proxy.releaseAll();
+    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), withdrawalsBefore, 5000);
+    const ServiceJob job = newestJob(service_.socket());
+    const QString figures = QStringLiteral("job %1: state %2; %3 Cancel-Job; %4 box(es)%5")
+                                .arg(job.id)
+                                .arg(job.state)
+                                .arg(proxy.seen(IPP_OP_CANCEL_JOB))
+                                .arg(f.msgs.count())
+                                .arg(f.msgs.count() ? QStringLiteral(": ") + f.msgs.last().text : QString());
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
+    QVERIFY2(job.state == IPP_JSTATE_PENDING, qPrintable(figures));
+    if (mayHaveGone) {
+        QVERIFY2(f.msgs.count() == 1, qPrintable(figures));
+        QVERIFY2((f.msgs.last().style & MbAbortRetryIgnore) == 0, qPrintable(figures));
+        QVERIFY2(f.msgs.last().text.contains(QStringLiteral("may have been printed"))
+                     && f.msgs.last().text.contains(QStringLiteral("print queue")),
+                 qPrintable(figures));
+    } else {
+        QVERIFY2(f.msgs.count() == 0, qPrintable(figures));
+    }
+    // The queue goes on: the print comes out, once.
+    service_.run(QStringLiteral("cupsenable"), {kQueue});
+    QTRY_COMPARE_WITH_TIMEOUT(newestJob(service_.socket()).state, int(IPP_JSTATE_COMPLETED), 8000);
+    QCOMPARE(service_.jobs(1).size(), 1);
+    QCOMPARE(proxy.seen(IPP_OP_CANCEL_JOB), 0);
+}
+
+// The program is left while the answer to its release is awaited, the job
+// waiting its turn on a paused queue: neither the program nor anything
+// after it withdraws the job; it prints once the queue goes on.
+void TestPrintLeaving::leavingAfterTheReleaseLeavesThePrint()
+{
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    service_.run(QStringLiteral("cupsdisable"), {kQueue});
+    struct GoesOn {
+        PrintService& s;
+        ~GoesOn() { s.run(QStringLiteral("cupsenable"), {kQueue}); }
+    } goesOn{service_};
+    proxy.delayAnswer(IPP_OP_RELEASE_JOB, 10000);
+    const int jobsBefore = allJobs(service_.socket());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRELO_LEAVING_AFTER_RELEASE"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForStarted(10000));
+    const bool ended = program.waitForFinished(30000);
+    if (!ended)
+        program.kill();
+    const QByteArray said = program.readAllStandardError();
+    QVERIFY2(ended && said.contains("leaving"), said.constData());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(proxy.seen(IPP_OP_RELEASE_JOB), 1);
+    QCOMPARE(allJobs(service_.socket()), jobsBefore + 1);
+
+    // Whatever the program left behind has had time to look more than once.
+    QTest::qWait(4000);
+    const ServiceJob job = newestJob(service_.socket());
+    const QString figures = QStringLiteral("job %1: state %2; %3 Cancel-Job")
+                                .arg(job.id)
+                                .arg(job.state)
+                                .arg(proxy.seen(IPP_OP_CANCEL_JOB));
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
+    QVERIFY2(job.state == IPP_JSTATE_PENDING, qPrintable(figures));
+    service_.run(QStringLiteral("cupsenable"), {kQueue});
+    QTRY_COMPARE_WITH_TIMEOUT(newestJob(service_.socket()).state, int(IPP_JSTATE_COMPLETED), 8000);
+    QCOMPARE(service_.jobs(1).size(), 1);
+}
+
 // While a table print waits on a stopped service, Print and Configure are
 // clicked again: each returns at once; one box in all and no second job.
 void TestPrintLeaving::aWaitingPrintIsNotStartedTwice()
@@ -535,6 +706,8 @@ int main(int argc, char* argv[])
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (qEnvironmentVariableIsSet("TAVRELO_LEAVING"))
         return leavingProgram(app);
+    if (qEnvironmentVariableIsSet("TAVRELO_LEAVING_AFTER_RELEASE"))
+        return leavingAfterReleaseProgram(app);
     TestPrintLeaving tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);

@@ -29,6 +29,8 @@ using namespace tav;
 namespace {
 
 const QString kQueue = QStringLiteral("desk");
+// Its jobs print until the test lets them.
+const QString kSlowQueue = QStringLiteral("slowdesk");
 // The program's title for a print, the same for every print of a window.
 const QString kTitle = QStringLiteral("Tavrelo - Sampling");
 // Set in the environment of this test run again as a program of its own:
@@ -63,6 +65,8 @@ private slots:
     void withdrawsOnlyItsOwnJob_data();
     void withdrawsOnlyItsOwnJob();
     void leavesAJobOnceLetGo();
+    void leavesAJobLetGoBeforeItEnds_data();
+    void leavesAJobLetGoBeforeItEnds();
     void goesOnAfterTheProgramEnds();
     void actAsProgram();
 
@@ -71,7 +75,7 @@ private:
     bool asProgram() const { return qEnvironmentVariableIsSet(kProgramVar); }
     // A job of the title, made by hand as the user (lp), with `uuid` as
     // its identity, held unless told; its number, 0 when it was not made.
-    int plant(const QByteArray& uuid, bool held = true) const;
+    int plant(const QByteArray& uuid, bool held = true, const QString& queue = kQueue) const;
     QSet<int> pending() const;
     // The job's identity and state as the service answers for it.
     QByteArray uuidOf(int id) const { return test::jobAttribute(service_.socket(), id, "job-uuid"); }
@@ -94,6 +98,7 @@ void TestPrintWithdrawal::initTestCase()
     if (!service_.start(&reason))
         QSKIP(qPrintable(reason));
     QVERIFY(service_.addQueue(kQueue));
+    QVERIFY(service_.addSlowQueue(kSlowQueue));
     // The withdrawal must talk to the service it was given, not to one it
     // finds in the environment: here the environment names none.
     qputenv("CUPS_SERVER", kNoService);
@@ -109,7 +114,10 @@ void TestPrintWithdrawal::cleanup()
 {
     if (asProgram())
         return;
+    service_.run(QStringLiteral("cupsenable"), {kQueue});
     service_.run(QStringLiteral("cancel"), {QStringLiteral("-a"), kQueue});
+    service_.run(QStringLiteral("cancel"), {QStringLiteral("-a"), kSlowQueue});
+    service_.clearJobs();
     if (detached_ > 0) {
         ::kill(detached_, SIGKILL);
         waitpid(detached_, nullptr, 0);
@@ -117,9 +125,9 @@ void TestPrintWithdrawal::cleanup()
     }
 }
 
-int TestPrintWithdrawal::plant(const QByteArray& uuid, bool held) const
+int TestPrintWithdrawal::plant(const QByteArray& uuid, bool held, const QString& queue) const
 {
-    QStringList args{QStringLiteral("-d"), kQueue, QStringLiteral("-t"), kTitle, QStringLiteral("-o"),
+    QStringList args{QStringLiteral("-d"), queue, QStringLiteral("-t"), kTitle, QStringLiteral("-o"),
                      QStringLiteral("job-uuid=") + QString::fromLatin1(uuid), pdf_};
     if (held)
         args << QStringLiteral("-H") << QStringLiteral("indefinite");
@@ -268,6 +276,65 @@ void TestPrintWithdrawal::leavesAJobOnceLetGo()
     QVERIFY(proxy.seen(IPP_OP_GET_JOB_ATTRIBUTES) > 0);
     QCOMPARE(proxy.seen(IPP_OP_CANCEL_JOB), 0);
     QCOMPARE(stateOf(id), int(IPP_JSTATE_COMPLETED));
+}
+
+void TestPrintWithdrawal::leavesAJobLetGoBeforeItEnds_data()
+{
+    QTest::addColumn<bool>("printing"); // printing; else waiting its turn on a paused queue
+    QTest::addColumn<bool>("byNumber"); // the service told its number; else looked for by identity
+    QTest::newRow("printing, its number known") << true << true;
+    QTest::newRow("printing, by identity") << true << false;
+    QTest::newRow("waiting its turn, its number known") << false << true;
+    QTest::newRow("waiting its turn, by identity") << false << false;
+}
+
+// The print's own job, let go but not ended: printing, or waiting its turn
+// behind others' jobs (where it may begin at any moment). The withdrawal
+// finds it of the print's identity and sends it no Cancel-Job; it prints
+// whole once it can.
+void TestPrintWithdrawal::leavesAJobLetGoBeforeItEnds()
+{
+    QFETCH(bool, printing);
+    QFETCH(bool, byNumber);
+    test::IppProxy proxy;
+    QString why;
+    QVERIFY2(proxy.start(service_.socket(), QFileInfo(service_.socket()).path() + QStringLiteral("/w.sock"), &why),
+             qPrintable(why));
+    const int already = printservice::jobsToWithdraw();
+    if (!printing)
+        service_.run(QStringLiteral("cupsdisable"), {kQueue});
+    const QByteArray own = printservice::newJobUuid();
+    const int id = plant(own, false, printing ? kSlowQueue : kQueue);
+    QVERIFY(id > 0);
+    const int state = printing ? IPP_JSTATE_PROCESSING : IPP_JSTATE_PENDING;
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(id), state, 10000);
+
+    const QByteArray socket = proxy.socket().toLocal8Bit();
+    std::thread([&] {
+        cupsSetServer(socket.constData());
+        printservice::withdrawLater(own, byNumber ? id : 0);
+    }).join();
+    QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), already, 5000);
+    const auto figures = [&] {
+        return QStringLiteral("%1 Get-Job-Attributes, %2 Get-Jobs, %3 Cancel-Job; job state %4")
+            .arg(proxy.seen(IPP_OP_GET_JOB_ATTRIBUTES))
+            .arg(proxy.seen(IPP_OP_GET_JOBS))
+            .arg(proxy.seen(IPP_OP_CANCEL_JOB))
+            .arg(stateOf(id));
+    };
+    qInfo("%s", qPrintable(figures()));
+    QVERIFY2(proxy.seen(IPP_OP_GET_JOB_ATTRIBUTES) + proxy.seen(IPP_OP_GET_JOBS) > 0, qPrintable(figures()));
+    QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures()));
+    QVERIFY2(stateOf(id) == state, qPrintable(figures()));
+
+    // It goes on, and prints whole.
+    if (printing)
+        service_.letPrint();
+    else
+        service_.run(QStringLiteral("cupsenable"), {kQueue});
+    QTRY_COMPARE_WITH_TIMEOUT(stateOf(id), int(IPP_JSTATE_COMPLETED), 10000);
+    QCOMPARE(service_.jobs(1).size(), 1);
+    QCOMPARE(proxy.seen(IPP_OP_CANCEL_JOB), 0);
 }
 
 void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
