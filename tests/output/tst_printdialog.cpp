@@ -1303,9 +1303,11 @@ void TestPrintDialog::noToTheRealBoxKeepsTheFile()
         SystemPrinter printer;
         DocSettings settings;
         settings.choice = choice;
-        QVERIFY(printer.beginDoc(settings));
-        printer.painter().drawText(QPointF(100, 100), QStringLiteral("A print"));
-        QVERIFY(printer.endDoc());
+        TAV_PRINTING({
+            QVERIFY(printer.beginDoc(settings));
+            printer.painter().drawText(QPointF(100, 100), QStringLiteral("A print"));
+            QVERIFY(printer.endDoc());
+        });
     }
     QFile kept(file);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -1483,9 +1485,11 @@ void TestPrintDialog::printersAppearWhenTheServiceComesUp()
     SystemPrinter p;
     DocSettings settings;
     settings.choice = d.choice();
-    QVERIFY(p.beginDoc(settings));
-    p.painter().drawText(QPointF(600, 600), QStringLiteral("Listening"));
-    QVERIFY(p.endDoc());
+    TAV_PRINTING({
+        QVERIFY(p.beginDoc(settings));
+        p.painter().drawText(QPointF(600, 600), QStringLiteral("Listening"));
+        QVERIFY(p.endDoc());
+    });
     QCOMPARE(s->jobs(1).size(), 1);
     QVERIFY(!QFileInfo::exists(proposed));
 }

@@ -1905,6 +1905,18 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
     int dialogs = 0;
     qint64 still = 0;
     QElapsedTimer clock;
+    // From Print on, how often a wait on the service was under way on the
+    // window's thread, of how many looks.
+    bool printPressed = false;
+    int looks = 0, waited = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (printPressed) {
+            ++looks;
+            waited += printservice::waiting();
+        }
+    });
+    sampler.start(5);
     {
         DialogAnswer answer([&](QDialog* d) {
             if (stage == QLatin1String("open")) {
@@ -1919,6 +1931,7 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
                 service_.freeze();
             }
             status = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+            printPressed = true;
         });
         if (stage == QLatin1String("properties"))
             answer.throughProperties([&](QWidget*) {
@@ -1934,10 +1947,12 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
         still = watch.longestStill();
     }
     const qint64 total = clock.elapsed();
+    sampler.stop();
     const bool wasFrozen = service_.frozen();
     service_.thaw();
-    qInfo("event loop still at most %lld ms; over after %lld ms; %lld boxes; status \"%s\"", still, total,
-          qint64(f.msgs.count()), qPrintable(status));
+    qInfo("event loop still at most %lld ms; over after %lld ms; %lld boxes; status \"%s\"; after Print %d of %d "
+          "looks in a wait",
+          still, total, qint64(f.msgs.count()), qPrintable(status), waited, looks);
     QVERIFY(wasFrozen);
     QCOMPARE(dialogs, 1);
     QVERIFY2(still < 1000, qPrintable(QString::number(still)));
@@ -1952,7 +1967,7 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
         // The printer picked did not answer: Print does not wait for it again.
         if (stage == QLatin1String("picked")) {
             QVERIFY2(status.contains(annex) && status.contains(QLatin1String("does not answer")), qPrintable(status));
-            QVERIFY2(total < 2 * limit - 300, qPrintable(QString::number(total)));
+            QCOMPARE(waited, 0);
         }
     }
     QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), 0, 15000);
@@ -1987,14 +2002,14 @@ void TestPrintService::printerGoneBeforeTheDocumentBegins()
 void TestPrintService::sentDocumentIsNotKept()
 {
     OfficeFixture f;
-    {
+    TAV_PRINTING({
         PrintJob job(f.office, DocSettings{std::nullopt, QStringLiteral("Tavrelo - once"), std::nullopt});
         QVERIFY(job.ok());
         job.painter().drawText(QPointF(500, 500), QStringLiteral("once"));
         QVERIFY(job.end());
         QVERIFY(!f.office.pending());
         QVERIFY(!job.end());
-    }
+    });
     QCOMPARE(service_.jobs(1).size(), 1);
     QCOMPARE(service_.jobs(2, 1500).size(), 1);
 }
