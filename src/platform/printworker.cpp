@@ -39,6 +39,10 @@ std::atomic<int> g_reachMs{kReachLimitMs};
 std::atomic<int> g_rememberedMs{kRememberedMs};
 bool g_waiting = false; // the window's thread only
 std::atomic<bool> g_shutdown{false};
+// The calls given up for want of an answer, and how long the last had run.
+std::atomic<int> g_givenUp{0};
+std::atomic<int> g_lastGivenUpAfterMs{-1};
+std::atomic<int> g_endTookMs{-1}; // the program's end, the threads' and the withdrawals
 int g_shutdownFlag = 0; // libcups' connect loop reads it
 
 // Where the service is, as the window's thread has it: libcups keeps its
@@ -123,7 +127,9 @@ public:
     std::atomic<Outcome> unreached{Outcome::NoAnswer}; // why, when not reached
     bool passwordAsked = false; // its thread's alone
     http_t* connection = nullptr;
+    Clock::time_point started{}; // none for the check in the background
     Clock::time_point deadline;
+    std::atomic<bool> unanswered{false}; // given up for want of an answer
 
     http_t* http() const override { return connection; }
     bool givenUp() const override { return stop || g_shutdown; }
@@ -143,8 +149,14 @@ public:
         }
         return state == Done;
     }
-    void giveUp()
+    // `late`: for want of an answer, which the tests read in the worker's
+    // own clock.
+    void giveUp(bool late = false)
     {
+        if (late && started != Clock::time_point{} && !unanswered.exchange(true)) {
+            ++g_givenUp;
+            g_lastGivenUpAfterMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+        }
         stop = true;
         __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST);
     }
@@ -154,7 +166,7 @@ public:
         if (call->stop || g_shutdown)
             return 0;
         if (Clock::now() >= call->deadline) {
-            call->giveUp();
+            call->giveUp(true);
             return 0;
         }
         return 1;
@@ -260,7 +272,8 @@ private:
 std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, bool* started)
 {
     auto call = std::make_shared<BoundedCall>();
-    call->deadline = Clock::now() + std::chrono::milliseconds(g_answerMs.load());
+    call->started = Clock::now();
+    call->deadline = call->started + std::chrono::milliseconds(g_answerMs.load());
     const Endpoint endpoint = Endpoint::current();
     *started = Threads::instance().start(call, [fn, endpoint](BoundedCall& c) {
         // libcups keeps its service per thread: what this call leaves for
@@ -375,12 +388,17 @@ void setLimitsForTesting(int answerMs, int reachMs, int rememberedMs)
     g_answerMs = answerMs < 0 ? kAnswerLimitMs : answerMs;
     g_reachMs = reachMs < 0 ? kReachLimitMs : reachMs;
     g_rememberedMs = rememberedMs < 0 ? kRememberedMs : rememberedMs;
+    g_givenUp = 0;
+    g_lastGivenUpAfterMs = -1;
     std::lock_guard<std::mutex> l(g_downLock);
     for (auto& [key, d] : g_down)
         d.until = {};
 }
 
 int answerLimitMs() { return g_answerMs; }
+int callsGivenUp() { return g_givenUp; }
+int lastGivenUpAfterMs() { return g_lastGivenUpAfterMs; }
+int endTookMs() { return g_endTookMs; }
 int reachLimitMs() { return g_reachMs; }
 
 bool waiting() { return g_waiting; }
@@ -455,7 +473,7 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
             }
             if (outcome != Outcome::Done) {
                 call->state = BoundedCall::GivenUp;
-                call->giveUp();
+                call->giveUp(outcome == Outcome::NoAnswer);
                 break;
             }
             l.unlock();
@@ -549,7 +567,7 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
             return;
         timer->stop();
         timer->deleteLater();
-        call->giveUp();
+        call->giveUp(!unreached);
         const Outcome why = unreached ? call->unreached.load() : Outcome::NoAnswer;
         noteNoAnswerAt(endpoint, why);
         delivery->deliver(why);
@@ -563,9 +581,11 @@ void shutdownWorker()
 {
     if (g_shutdown.exchange(true))
         return;
+    const auto began = Clock::now();
     if (Threads::made_)
         Threads::instance().shutdown();
     handOverWithdrawals();
+    g_endTookMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count());
 }
 
 } // namespace

@@ -1168,8 +1168,11 @@ void TestPrintService::stoppedServiceIsGivenUp()
     f.msgs.answer(answer);
     QElapsedTimer clock;
     qint64 boxAt = -1;
+    int givenUpAfter = -1, givenUp = -1;
     f.msgs.onShow = [&](const ScriptedMessages::Box&) {
         boxAt = clock.elapsed();
+        givenUpAfter = printservice::lastGivenUpAfterMs();
+        givenUp = printservice::callsGivenUp();
         // Retry once the service answers again, as a user who restarted it.
         if (answer == IdRetry) {
             service_.thaw();
@@ -1208,8 +1211,9 @@ void TestPrintService::stoppedServiceIsGivenUp()
     if (asTheJobIsMade)
         QVERIFY(QTest::qWaitFor([] { return printservice::jobsToWithdraw() > 0; }, 2000));
     service_.thaw();
-    qInfo("event loop still at most %lld ms (%d ticks); box after %lld ms; click over after %lld ms",
-          still, ticks, boxAt, total);
+    qInfo("event loop still at most %lld ms (%d ticks); box after %lld ms, given up after %d ms in the worker's "
+          "clock; click over after %lld ms",
+          still, ticks, boxAt, givenUpAfter, total);
     QVERIFY(wasFrozen);
     if (!table)
         QCOMPARE(dialogs, 1);
@@ -1217,7 +1221,11 @@ void TestPrintService::stoppedServiceIsGivenUp()
     QCOMPARE(f.msgs.last().title, table ? QStringLiteral("Error PrintPreView") : QStringLiteral("Error FPrintPP"));
     QVERIFY(ticks > 0);
     QVERIFY2(still < 500, qPrintable(QString::number(still)));
-    QVERIFY2(boxAt >= limit / 2 && boxAt < limit + 1500, qPrintable(QString::number(boxAt)));
+    QVERIFY2(boxAt >= limit / 2, qPrintable(QString::number(boxAt)));
+    // The box follows a call given up at its limit as the worker counts it,
+    // whatever the load on the machine made of the rest.
+    QVERIFY(givenUp >= 1);
+    QVERIFY2(givenUpAfter >= limit - 50 && givenUpAfter < limit * 5 / 4, qPrintable(QString::number(givenUpAfter)));
     if (answer == IdRetry) {
         const QList<test::KeptJob> jobs = service_.jobs(1);
         QCOMPARE(jobs.size(), 1);

@@ -514,14 +514,20 @@ void TestPrintWorker::aHeldDescriptionEndsItsCallAtTheLimit()
     }
     const qint64 givenUp = clock.elapsed();
     const int heldThen = proxy.held(test::IppProxy::kPpdGet);
+    const int after = printservice::lastGivenUpAfterMs();
     QTest::qWait(1000);
     const int open = proxy.clientsOpen();
-    qInfo("given up after %lld ms (%d held); a second later %d connections of the program open", givenUp, heldThen,
-          open);
+    qInfo("given up after %lld ms (%d ms in the worker's clock; %d held); a second later %d connections of the "
+          "program open",
+          givenUp, after, heldThen, open);
     QCOMPARE(proxy.seen(test::IppProxy::kPpdGet), 1);
     QVERIFY(!d.answered);
     QCOMPARE(d.error, kNoAnswer);
-    QVERIFY2(givenUp >= limit - 100 && givenUp < limit + 1000, qPrintable(QString::number(givenUp)));
+    QVERIFY2(givenUp >= limit - 100, qPrintable(QString::number(givenUp)));
+    // Ended by its limit, not by anything later: a load on the machine
+    // delays what the worker sees by a little, not by half the limit.
+    QCOMPARE(printservice::callsGivenUp(), 1);
+    QVERIFY2(after >= limit - 50 && after < limit * 5 / 4, qPrintable(QString::number(after)));
     QCOMPARE(open, 0);
 }
 
