@@ -268,14 +268,16 @@ private:
 };
 
 // Connects, runs `fn` with the connection and reports the end. A service
-// out of reach ends the call at once, unanswered.
-std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, bool* started)
+// out of reach ends the call at once, unanswered. `ended`, when given, runs
+// on the call's thread once a call that reached the service is over.
+std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, bool* started,
+                                       std::function<void(BoundedCall&)> ended = {})
 {
     auto call = std::make_shared<BoundedCall>();
     call->started = Clock::now();
     call->deadline = call->started + std::chrono::milliseconds(g_answerMs.load());
     const Endpoint endpoint = Endpoint::current();
-    *started = Threads::instance().start(call, [fn, endpoint](BoundedCall& c) {
+    *started = Threads::instance().start(call, [fn, endpoint, ended = std::move(ended)](BoundedCall& c) {
         // libcups keeps its service per thread: what this call leaves for
         // later (a withdrawal) names the service the window's thread uses.
         cupsSetServer(endpoint.host.constData());
@@ -291,6 +293,8 @@ std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, boo
             c.password = c.endedOnPassword();
             httpClose(c.connection);
             c.connection = nullptr;
+            if (ended)
+                ended(c);
         } else {
             c.unreached = why;
         }
@@ -368,6 +372,24 @@ void noteNoAnswerAt(const Endpoint& endpoint, Outcome why)
         return;
     auto call = std::make_shared<BoundedCall>();
     d.probing = Threads::instance().start(call, [endpoint](BoundedCall&) { probe(endpoint); });
+}
+
+// What a call came to, by the rules every wait shares: a call that did not
+// reach the service, what kept it away; one ended by its own timeout, however
+// the wait saw it, unanswered; one that failed after the service asked for a
+// password, that. A service out of reach, or not answering, is remembered
+// as such. `outcome`: what the wait itself made of the call, if anything.
+Outcome settle(const BoundedCall& call, const Endpoint& endpoint, Outcome outcome = Outcome::Done)
+{
+    if (outcome == Outcome::Done && !call.reached)
+        outcome = call.unreached;
+    else if (outcome == Outcome::Done && call.stop && !g_shutdown)
+        outcome = Outcome::NoAnswer;
+    if (outcome == Outcome::NoAnswer || outcome == Outcome::NotRunning || outcome == Outcome::Refused)
+        noteNoAnswerAt(endpoint, outcome);
+    if (outcome == Outcome::Done && call.password)
+        outcome = Outcome::Password;
+    return outcome;
 }
 
 bool ownerGone(const QPointer<QObject>& owner, bool tracked, bool wasShown)
@@ -483,17 +505,7 @@ Outcome runBounded(const std::function<void(Call&)>& fn, const QObject* owner)
         }
     }
     g_waiting = false;
-    // The call's own timeout may end it a moment before the loop sees the
-    // limit: that too is an unanswered call.
-    if (outcome == Outcome::Done && call->stop && !g_shutdown)
-        outcome = Outcome::NoAnswer;
-    // Unreached, or given up for want of an answer: remembered, as what it was.
-    if (outcome == Outcome::Done && !call->reached)
-        outcome = call->unreached;
-    if (outcome == Outcome::NoAnswer || outcome == Outcome::NotRunning || outcome == Outcome::Refused)
-        noteNoAnswerAt(Endpoint::current(), outcome);
-    if (outcome == Outcome::Done && call->password)
-        outcome = Outcome::Password;
+    outcome = settle(*call, Endpoint::current(), outcome);
     // Its window is gone: the call ends silently, whatever it came to.
     if (ownerWent)
         outcome = Outcome::Abandoned;
@@ -533,17 +545,10 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
     }
     const Endpoint endpoint = Endpoint::current();
     bool started = false;
-    const std::shared_ptr<BoundedCall> call = startCall(
-        [fn, post, endpoint](Call& c) {
-            fn(c);
-            // Ended by its own timeout: unanswered, and remembered as such.
-            const BoundedCall& bounded = static_cast<BoundedCall&>(c);
-            const bool unanswered = bounded.stop;
-            if (unanswered && !g_shutdown)
-                noteNoAnswerAt(endpoint, Outcome::NoAnswer);
-            post(unanswered ? Outcome::NoAnswer : bounded.endedOnPassword() ? Outcome::Password : Outcome::Done);
-        },
-        &started);
+    // Once the service was reached, what the call came to; the timer below
+    // says what kept it away.
+    const std::shared_ptr<BoundedCall> call
+        = startCall(fn, &started, [post, endpoint](BoundedCall& c) { post(settle(c, endpoint)); });
     if (!started) {
         post(Outcome::Abandoned);
         return;
@@ -568,9 +573,7 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
         timer->stop();
         timer->deleteLater();
         call->giveUp(!unreached);
-        const Outcome why = unreached ? call->unreached.load() : Outcome::NoAnswer;
-        noteNoAnswerAt(endpoint, why);
-        delivery->deliver(why);
+        delivery->deliver(settle(*call, endpoint, unreached ? call->unreached.load() : Outcome::NoAnswer));
     });
     timer->start();
 }
