@@ -11,6 +11,16 @@ namespace tav::printservice {
 void setLimitsForTesting(int answerMs, int reachMs, int rememberedMs = -1);
 int answerLimitMs();
 int reachLimitMs();
+// The calls given up for want of an answer since the limits were last set,
+// and how long the last of them had run when it was, in the worker's own
+// clock (-1 before any): what the limit made of it, whatever the machine's
+// load did to the rest of the print.
+int callsGivenUp();
+int lastGivenUpAfterMs();
+// How long the program's end waited for its calls and its withdrawals to
+// stop, in milliseconds; -1 until it has ended. Each stops when told, well
+// within what the end would wait for one that does not.
+int endTookMs();
 // The service failed to answer just now: the next calls give up at once,
 // until a check in the background finds it answering again.
 bool knownNotToAnswer();

@@ -41,6 +41,10 @@ std::atomic<int> g_reachMs{kReachLimitMs};
 std::atomic<int> g_rememberedMs{kRememberedMs};
 bool g_waiting = false; // the window's thread only
 std::atomic<bool> g_shutdown{false};
+// The calls given up for want of an answer, and how long the last had run.
+std::atomic<int> g_givenUp{0};
+std::atomic<int> g_lastGivenUpAfterMs{-1};
+std::atomic<int> g_endTookMs{-1}; // the program's end, the threads' and the withdrawals
 int g_shutdownFlag = 0; // libcups' connect loop reads it
 
 // Where the service is, as the window's thread has it: libcups keeps its
@@ -125,7 +129,9 @@ public:
     std::atomic<Outcome> unreached{Outcome::NoAnswer}; // why, when not reached
     bool passwordAsked = false; // its thread's alone
     http_t* connection = nullptr;
+    Clock::time_point started{}; // none for the check in the background
     Clock::time_point deadline;
+    std::atomic<bool> unanswered{false}; // given up for want of an answer
 
     http_t* http() const override { return connection; }
     bool givenUp() const override { return stop || g_shutdown; }
@@ -151,8 +157,14 @@ public:
         }
         return state == Done;
     }
-    void giveUp()
+    // `late`: for want of an answer, which the tests read in the worker's
+    // own clock.
+    void giveUp(bool late = false)
     {
+        if (late && started != Clock::time_point{} && !unanswered.exchange(true)) {
+            ++g_givenUp;
+            g_lastGivenUpAfterMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+        }
         stop = true;
         __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST);
     }
@@ -162,7 +174,7 @@ public:
         if (call->stop || g_shutdown)
             return 0;
         if (Clock::now() >= call->deadline) {
-            call->giveUp();
+            call->giveUp(true);
             return 0;
         }
         return 1;
@@ -264,13 +276,16 @@ private:
 };
 
 // Connects, runs `fn` with the connection and reports the end. A service
-// out of reach ends the call at once, unanswered.
-std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, bool* started)
+// out of reach ends the call at once, unanswered. `ended`, when given, runs
+// on the call's thread once a call that reached the service is over.
+std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, bool* started,
+                                       std::function<void(BoundedCall&)> ended = {})
 {
     auto call = std::make_shared<BoundedCall>();
-    call->deadline = Clock::now() + std::chrono::milliseconds(g_answerMs.load());
+    call->started = Clock::now();
+    call->deadline = call->started + std::chrono::milliseconds(g_answerMs.load());
     const Endpoint endpoint = Endpoint::current();
-    *started = Threads::instance().start(call, [fn, endpoint](BoundedCall& c) {
+    *started = Threads::instance().start(call, [fn, endpoint, ended = std::move(ended)](BoundedCall& c) {
         // libcups keeps its service per thread: what this call leaves for
         // later (a withdrawal) names the service the window's thread uses.
         cupsSetServer(endpoint.host.constData());
@@ -286,6 +301,8 @@ std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, boo
             c.password = c.endedOnPassword();
             httpClose(c.connection);
             c.connection = nullptr;
+            if (ended)
+                ended(c);
         } else {
             c.unreached = why;
         }
@@ -365,6 +382,24 @@ void noteNoAnswerAt(const Endpoint& endpoint, Outcome why)
     d.probing = Threads::instance().start(call, [endpoint](BoundedCall&) { probe(endpoint); });
 }
 
+// What a call came to, by the rules every wait shares: a call that did not
+// reach the service, what kept it away; one ended by its own timeout, however
+// the wait saw it, unanswered; one that failed after the service asked for a
+// password, that. A service out of reach, or not answering, is remembered
+// as such. `outcome`: what the wait itself made of the call, if anything.
+Outcome settle(const BoundedCall& call, const Endpoint& endpoint, Outcome outcome = Outcome::Done)
+{
+    if (outcome == Outcome::Done && !call.reached)
+        outcome = call.unreached;
+    else if (outcome == Outcome::Done && call.stop && !g_shutdown)
+        outcome = Outcome::NoAnswer;
+    if (outcome == Outcome::NoAnswer || outcome == Outcome::NotRunning || outcome == Outcome::Refused)
+        noteNoAnswerAt(endpoint, outcome);
+    if (outcome == Outcome::Done && call.password)
+        outcome = Outcome::Password;
+    return outcome;
+}
+
 bool ownerGone(const QPointer<QObject>& owner, bool tracked, bool wasShown)
 {
     if (!tracked)
@@ -383,12 +418,17 @@ void setLimitsForTesting(int answerMs, int reachMs, int rememberedMs)
     g_answerMs = answerMs < 0 ? kAnswerLimitMs : answerMs;
     g_reachMs = reachMs < 0 ? kReachLimitMs : reachMs;
     g_rememberedMs = rememberedMs < 0 ? kRememberedMs : rememberedMs;
+    g_givenUp = 0;
+    g_lastGivenUpAfterMs = -1;
     std::lock_guard<std::mutex> l(g_downLock);
     for (auto& [key, d] : g_down)
         d.until = {};
 }
 
 int answerLimitMs() { return g_answerMs; }
+int callsGivenUp() { return g_givenUp; }
+int lastGivenUpAfterMs() { return g_lastGivenUpAfterMs; }
+int endTookMs() { return g_endTookMs; }
 int reachLimitMs() { return g_reachMs; }
 
 bool waiting() { return g_waiting; }
@@ -465,7 +505,7 @@ Outcome runBoundedAsked(const std::function<void(Call&)>& fn, const QObject* own
             }
             if (outcome != Outcome::Done) {
                 call->state = BoundedCall::GivenUp;
-                call->giveUp();
+                call->giveUp(outcome == Outcome::NoAnswer);
                 break;
             }
             l.unlock();
@@ -475,17 +515,7 @@ Outcome runBoundedAsked(const std::function<void(Call&)>& fn, const QObject* own
         }
     }
     g_waiting = false;
-    // The call's own timeout may end it a moment before the loop sees the
-    // limit: that too is an unanswered call.
-    if (outcome == Outcome::Done && call->stop && !g_shutdown)
-        outcome = Outcome::NoAnswer;
-    // Unreached, or given up for want of an answer: remembered, as what it was.
-    if (outcome == Outcome::Done && !call->reached)
-        outcome = call->unreached;
-    if (outcome == Outcome::NoAnswer || outcome == Outcome::NotRunning || outcome == Outcome::Refused)
-        noteNoAnswerAt(Endpoint::current(), outcome);
-    if (outcome == Outcome::Done && call->password)
-        outcome = Outcome::Password;
+    outcome = settle(*call, Endpoint::current(), outcome);
     // Its window is gone: the call ends silently, whatever it came to.
     if (ownerWent)
         outcome = Outcome::Abandoned;
@@ -537,17 +567,10 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
     }
     const Endpoint endpoint = Endpoint::current();
     bool started = false;
-    const std::shared_ptr<BoundedCall> call = startCall(
-        [fn, post, endpoint](Call& c) {
-            fn(c);
-            // Ended by its own timeout: unanswered, and remembered as such.
-            const BoundedCall& bounded = static_cast<BoundedCall&>(c);
-            const bool unanswered = bounded.stop;
-            if (unanswered && !g_shutdown)
-                noteNoAnswerAt(endpoint, Outcome::NoAnswer);
-            post(unanswered ? Outcome::NoAnswer : bounded.endedOnPassword() ? Outcome::Password : Outcome::Done);
-        },
-        &started);
+    // Once the service was reached, what the call came to; the timer below
+    // says what kept it away.
+    const std::shared_ptr<BoundedCall> call
+        = startCall(fn, &started, [post, endpoint](BoundedCall& c) { post(settle(c, endpoint)); });
     if (!started) {
         post(Outcome::Abandoned);
         return;
@@ -571,10 +594,8 @@ void runLater(QObject* context, const std::function<void(Call&)>& fn, const std:
             return;
         timer->stop();
         timer->deleteLater();
-        call->giveUp();
-        const Outcome why = unreached ? call->unreached.load() : Outcome::NoAnswer;
-        noteNoAnswerAt(endpoint, why);
-        delivery->deliver(why);
+        call->giveUp(!unreached);
+        delivery->deliver(settle(*call, endpoint, unreached ? call->unreached.load() : Outcome::NoAnswer));
     });
     timer->start();
 }
@@ -585,9 +606,11 @@ void shutdownWorker()
 {
     if (g_shutdown.exchange(true))
         return;
+    const auto began = Clock::now();
     if (Threads::made_)
         Threads::instance().shutdown();
     handOverWithdrawals();
+    g_endTookMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // of the service, a dialog's controls by name, and a modal box answered
 // from inside its loop.
 
+#include "common/runtime.h"
 #include "common/tabelaimp.h"
 #include "output/printjob.h"
 #include "output/services.h"
@@ -24,8 +25,40 @@
 
 #include <cups/cups.h>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <utility>
+
+namespace tav::test {
+
+// Runs a print through the program's printer: what it raises (a "Printer
+// error", a file that may not be written) fails the test at the caller's
+// line with its text, and never leaves the test function as an exception.
+// False when it raised or failed a check of its own.
+inline bool printedWithoutRaising(const std::function<void()>& print, const char* file, int line)
+{
+    try {
+        print();
+        return !QTest::currentTestFailed();
+    } catch (const RuntimeError& e) {
+        QTest::qFail(qPrintable(QStringLiteral("the print raised error %1: %2").arg(e.number()).arg(e.description())),
+                     file, line);
+    } catch (const std::exception& e) {
+        QTest::qFail(qPrintable(QStringLiteral("the print raised: %1").arg(QString::fromLocal8Bit(e.what()))), file,
+                     line);
+    }
+    return false;
+}
+
+} // namespace tav::test
+
+// The statements of a print, checks among them; the test ends there, failed,
+// when they raise.
+#define TAV_PRINTING(...)                                                                                              \
+    do {                                                                                                               \
+        if (!::tav::test::printedWithoutRaising([&] { __VA_ARGS__; }, __FILE__, __LINE__))                            \
+            return;                                                                                                    \
+    } while (false)
 
 namespace tav::test {
 

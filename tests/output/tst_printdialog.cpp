@@ -76,12 +76,14 @@ public:
     QMap<QString, Description> descriptions; // by queue, as asked; a queue not here does not answer
     QMap<QString, When> describeWhen;        // Now unless listed
     int surveys = 0;
+    QList<qint64> surveyedAt; // ms from the source's making, each survey's
     QStringList asked;  // the queues described, in order
     int delivered = 0;  // answers that reached a live context
 
     void survey(QObject* context, std::function<void(const Survey&)> done) override
     {
         ++surveys;
+        surveyedAt << clock_.elapsed();
         send(context, surveyWhen, QStringLiteral("survey"), [done, s = surveyAnswer] { done(s); });
     }
     void describe(QObject* context, const QString& queue, std::function<void(const Description&)> done) override
@@ -136,6 +138,11 @@ private:
     }
     QList<QPair<QString, std::function<void()>>> held_;
     int coming_ = 0;
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
     QObject anchor_; // a late answer goes with the source
 };
 
@@ -1314,9 +1321,11 @@ void TestPrintDialog::noToTheRealBoxKeepsTheFile()
         SystemPrinter printer;
         DocSettings settings;
         settings.choice = choice;
-        QVERIFY(printer.beginDoc(settings));
-        printer.painter().drawText(QPointF(100, 100), QStringLiteral("A print"));
-        QVERIFY(printer.endDoc());
+        TAV_PRINTING({
+            QVERIFY(printer.beginDoc(settings));
+            printer.painter().drawText(QPointF(100, 100), QStringLiteral("A print"));
+            QVERIFY(printer.endDoc());
+        });
     }
     QFile kept(file);
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -1494,9 +1503,11 @@ void TestPrintDialog::printersAppearWhenTheServiceComesUp()
     SystemPrinter p;
     DocSettings settings;
     settings.choice = d.choice();
-    QVERIFY(p.beginDoc(settings));
-    p.painter().drawText(QPointF(600, 600), QStringLiteral("Listening"));
-    QVERIFY(p.endDoc());
+    TAV_PRINTING({
+        QVERIFY(p.beginDoc(settings));
+        p.painter().drawText(QPointF(600, 600), QStringLiteral("Listening"));
+        QVERIFY(p.endDoc());
+    });
     QCOMPARE(s->jobs(1).size(), 1);
     QVERIFY(!QFileInfo::exists(proposed));
 }
@@ -1544,8 +1555,13 @@ void TestPrintDialog::asksAgainUntilTheServiceAnswers()
         return;
     }
     source.surveyAnswer = twoPrinters();
-    QTRY_COMPARE_WITH_TIMEOUT(printer->count(), 3, 3500);
+    QTRY_COMPARE_WITH_TIMEOUT(printer->count(), 3, 10000);
     QCOMPARE(source.surveys, 2);
+    // Asked again two seconds after the failure: a timer fires a little
+    // early at most, and a loaded machine makes it late by far less than a
+    // second.
+    const qint64 again = source.surveyedAt[1] - source.surveyedAt[0];
+    QVERIFY2(again >= 1800 && again < 2500, qPrintable(QString::number(again)));
     QCOMPARE(printer->currentData().toString(), typedFirst ? QString() : QStringLiteral("office"));
     if (typedFirst) {
         // Answered, it is not asked again.

@@ -31,6 +31,7 @@
 
 #include <cups/cups.h>
 #include <condition_variable>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 
@@ -267,10 +268,17 @@ void TestPrintLeaving::leavingNeverWaitsOnTheService()
         program.kill();
     // The program stopped the service itself.
     ::kill(service_.pid(), SIGCONT);
-    qInfo("ended %lld ms after leaving; status %d", took, program.exitCode());
+    const qsizetype endAt = said.indexOf("end waited ");
+    const int endWaited = endAt < 0 ? -1 : said.mid(endAt + 11, said.indexOf('\n', endAt) - endAt - 11).toInt();
+    qInfo("ended %lld ms after leaving, its end waiting %d ms; status %d", took, endWaited, program.exitCode());
     QVERIFY2(said.contains("stopped") && said.indexOf("stopped") < said.indexOf("leaving"), said.constData());
     QVERIFY(ended);
-    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    // The end waits for the print's call half a second at most (the call
+    // may be inside a step of the service's library that does not let go
+    // at once), and for nothing after it: measured in the program's own
+    // clock, whatever the machine's load made of the rest of the end.
+    QVERIFY2(endWaited >= 0 && endWaited < 650, said.constData());
+    QVERIFY2(took < printservice::answerLimitMs() / 3, qPrintable(QString::number(took)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(!said.contains("ERROR: AddressSanitizer") && !said.contains("runtime error"), said.constData());
@@ -342,7 +350,8 @@ void TestPrintLeaving::pictureWindowShowsAtOnce()
 // at once, without waiting again.
 void TestPrintLeaving::aFailureIsRemembered()
 {
-    ShortLimits limits(1500, 1000);
+    const int limit = 1500;
+    ShortLimits limits(limit, 1000);
     OfficeFixture f(false);
     fillTable(20);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
@@ -351,14 +360,34 @@ void TestPrintLeaving::aFailureIsRemembered()
     clock.start();
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     const qint64 first = clock.elapsed();
+    const int firstGivenUpAfter = printservice::lastGivenUpAfterMs();
+    const int givenUpBefore = printservice::callsGivenUp();
+    // How often a wait on the service was under way in the second print.
+    int looks = 0, waited = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        ++looks;
+        waited += printservice::waiting();
+    });
+    sampler.start(5);
     clock.restart();
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     const qint64 second = clock.elapsed();
+    const int givenUpBySecond = printservice::callsGivenUp() - givenUpBefore;
+    sampler.stop();
     service_.thaw();
-    qInfo("first print's box after %lld ms, the second's after %lld ms", first, second);
+    qInfo("first print's box after %lld ms (given up after %d ms in the worker's clock), the second's after %lld ms "
+          "(%d of %d looks in a wait)",
+          first, firstGivenUpAfter, second, waited, looks);
     QCOMPARE(f.msgs.count(), 2);
-    QVERIFY2(first >= 1000, qPrintable(QString::number(first)));
-    QVERIFY2(second < 1000, qPrintable(QString::number(second)));
+    QVERIFY2(first >= limit - 100, qPrintable(QString::number(first)));
+    // The first waited for its limit, and not longer, as the worker counts.
+    QVERIFY2(firstGivenUpAfter >= limit - 50 && firstGivenUpAfter < limit * 5 / 4,
+             qPrintable(QString::number(firstGivenUpAfter)));
+    // The second gave up at once: no call of its own was given up, and it
+    // waited on nothing.
+    QCOMPARE(givenUpBySecond, 0);
+    QCOMPARE(waited, 0);
     // Once it answers again, it is asked again.
     QTRY_VERIFY_WITH_TIMEOUT(!printservice::knownNotToAnswer(), 5000);
     f.msgs.clear();
@@ -702,6 +731,10 @@ void TestPrintLeaving::aWaitingPrintIsNotStartedTwice()
 
 int main(int argc, char* argv[])
 {
+    // Registered first, so run last: after the program's end has stopped
+    // its calls and its withdrawals.
+    if (qEnvironmentVariableIsSet("TAVRELO_LEAVING"))
+        std::atexit([] { std::cerr << "end waited " << printservice::endTookMs() << std::endl; });
     tav::Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (qEnvironmentVariableIsSet("TAVRELO_LEAVING"))

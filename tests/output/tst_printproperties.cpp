@@ -296,6 +296,8 @@ private slots:
     void propertiesFitTheScreen_data();
     void propertiesFitTheScreen();
     void openingGrowsLinearly();
+    void aScreenfulBeforeTheWindowShows_data();
+    void aScreenfulBeforeTheWindowShows();
     void keyboardGoesThroughTheFields_data();
     void keyboardGoesThroughTheFields();
     void ctrlKeysChangeTabs_data();
@@ -554,6 +556,69 @@ void TestPrintProperties::everyChoiceReadsWhole()
     }));
     QCOMPARE(seen, options);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.mid(0, 5).join(QLatin1Char('\n'))));
+}
+
+// The option fields Properties holds as it is first shown, and as it is
+// first painted.
+class FieldsAtFirstSight : public QObject {
+public:
+    FieldsAtFirstSight() { qApp->installEventFilter(this); }
+    ~FieldsAtFirstSight() override { qApp->removeEventFilter(this); }
+    int atShow = -1;
+    int atPaint = -1;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::Paint) && o->objectName() == QLatin1String("PrintProperties")) {
+            int& at = e->type() == QEvent::Show ? atShow : atPaint;
+            if (at < 0)
+                at = int(o->findChildren<QComboBox*>().size());
+        }
+        return false;
+    }
+};
+
+void TestPrintProperties::aScreenfulBeforeTheWindowShows_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::newRow("10,000 options in 10 groups") << 10;
+    QTest::newRow("10,000 options in no group") << 0;
+}
+
+// A driver with thousands of options: the window shows, and is first
+// painted, with a screenful of fields made; the others, on its first tab
+// and the rest, come after.
+void TestPrintProperties::aScreenfulBeforeTheWindowShows()
+{
+    QFETCH(int, groups);
+    const int options = 10000;
+    // More rows than the tallest screen shows, far fewer than the options.
+    const int screenful = 300;
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    ReadySource source(madeUp(options, groups));
+    FieldsAtFirstSight seen;
+    int later = -1;
+    ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+        ModalAnswer inner(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+            (void)QTest::qWaitFor([&] { return seen.atPaint >= 0; }, 10000);
+            (void)QTest::qWaitFor([&] { return p->findChildren<QComboBox*>().size() > seen.atPaint; }, 10000);
+            later = int(p->findChildren<QComboBox*>().size());
+            p->reject();
+        });
+        part<QPushButton>(d, "properties")->click();
+        d->reject();
+    });
+    execPrintDialog(&parent, {}, source);
+    qInfo("%d fields at the first show, %d at the first paint, %d a moment later", seen.atShow, seen.atPaint, later);
+    QVERIFY(seen.atShow > 0);
+    QVERIFY(seen.atPaint > 0);
+    QVERIFY2(seen.atShow <= screenful, qPrintable(QString::number(seen.atShow)));
+    QVERIFY2(seen.atPaint <= screenful, qPrintable(QString::number(seen.atPaint)));
+    // The first tab's rest is made once painted.
+    QVERIFY2(later > seen.atPaint, qPrintable(QString::number(later)));
 }
 
 void TestPrintProperties::paperNamesAreTheDrivers_data()

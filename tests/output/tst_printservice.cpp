@@ -1178,8 +1178,11 @@ void TestPrintService::stoppedServiceIsGivenUp()
     f.msgs.answer(answer);
     QElapsedTimer clock;
     qint64 boxAt = -1;
+    int givenUpAfter = -1, givenUp = -1;
     f.msgs.onShow = [&](const ScriptedMessages::Box&) {
         boxAt = clock.elapsed();
+        givenUpAfter = printservice::lastGivenUpAfterMs();
+        givenUp = printservice::callsGivenUp();
         // Retry once the service answers again, as a user who restarted it.
         if (answer == IdRetry) {
             service_.thaw();
@@ -1218,8 +1221,9 @@ void TestPrintService::stoppedServiceIsGivenUp()
     if (asTheJobIsMade)
         QVERIFY(QTest::qWaitFor([] { return printservice::jobsToWithdraw() > 0; }, 2000));
     service_.thaw();
-    qInfo("event loop still at most %lld ms (%d ticks); box after %lld ms; click over after %lld ms",
-          still, ticks, boxAt, total);
+    qInfo("event loop still at most %lld ms (%d ticks); box after %lld ms, given up after %d ms in the worker's "
+          "clock; click over after %lld ms",
+          still, ticks, boxAt, givenUpAfter, total);
     QVERIFY(wasFrozen);
     if (!table)
         QCOMPARE(dialogs, 1);
@@ -1227,7 +1231,11 @@ void TestPrintService::stoppedServiceIsGivenUp()
     QCOMPARE(f.msgs.last().title, table ? QStringLiteral("Error PrintPreView") : QStringLiteral("Error FPrintPP"));
     QVERIFY(ticks > 0);
     QVERIFY2(still < 500, qPrintable(QString::number(still)));
-    QVERIFY2(boxAt >= limit / 2 && boxAt < limit + 1500, qPrintable(QString::number(boxAt)));
+    QVERIFY2(boxAt >= limit / 2, qPrintable(QString::number(boxAt)));
+    // The box follows a call given up at its limit as the worker counts it,
+    // whatever the load on the machine made of the rest.
+    QVERIFY(givenUp >= 1);
+    QVERIFY2(givenUpAfter >= limit - 50 && givenUpAfter < limit * 5 / 4, qPrintable(QString::number(givenUpAfter)));
     if (answer == IdRetry) {
         const QList<test::KeptJob> jobs = service_.jobs(1);
         QCOMPARE(jobs.size(), 1);
@@ -2201,6 +2209,18 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
     int dialogs = 0;
     qint64 still = 0;
     QElapsedTimer clock;
+    // From Print on, how often a wait on the service was under way on the
+    // window's thread, of how many looks.
+    bool printPressed = false;
+    int looks = 0, waited = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (printPressed) {
+            ++looks;
+            waited += printservice::waiting();
+        }
+    });
+    sampler.start(5);
     {
         DialogAnswer answer([&](QDialog* d) {
             if (stage == QLatin1String("open")) {
@@ -2215,6 +2235,7 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
                 service_.freeze();
             }
             status = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+            printPressed = true;
         });
         if (stage == QLatin1String("properties"))
             answer.throughProperties([&](QWidget*) {
@@ -2230,10 +2251,12 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
         still = watch.longestStill();
     }
     const qint64 total = clock.elapsed();
+    sampler.stop();
     const bool wasFrozen = service_.frozen();
     service_.thaw();
-    qInfo("event loop still at most %lld ms; over after %lld ms; %lld boxes; status \"%s\"", still, total,
-          qint64(f.msgs.count()), qPrintable(status));
+    qInfo("event loop still at most %lld ms; over after %lld ms; %lld boxes; status \"%s\"; after Print %d of %d "
+          "looks in a wait",
+          still, total, qint64(f.msgs.count()), qPrintable(status), waited, looks);
     QVERIFY(wasFrozen);
     QCOMPARE(dialogs, 1);
     QVERIFY2(still < 1000, qPrintable(QString::number(still)));
@@ -2248,7 +2271,7 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
         // The printer picked did not answer: Print does not wait for it again.
         if (stage == QLatin1String("picked")) {
             QVERIFY2(status.contains(annex) && status.contains(QLatin1String("does not answer")), qPrintable(status));
-            QVERIFY2(total < 2 * limit - 300, qPrintable(QString::number(total)));
+            QCOMPARE(waited, 0);
         }
     }
     QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), 0, 15000);
@@ -2283,14 +2306,14 @@ void TestPrintService::printerGoneBeforeTheDocumentBegins()
 void TestPrintService::sentDocumentIsNotKept()
 {
     OfficeFixture f;
-    {
+    TAV_PRINTING({
         PrintJob job(f.office, DocSettings{std::nullopt, QStringLiteral("Tavrelo - once"), std::nullopt});
         QVERIFY(job.ok());
         job.painter().drawText(QPointF(500, 500), QStringLiteral("once"));
         QVERIFY(job.end());
         QVERIFY(!f.office.pending());
         QVERIFY(!job.end());
-    }
+    });
     QCOMPARE(service_.jobs(1).size(), 1);
     QCOMPARE(service_.jobs(2, 1500).size(), 1);
 }

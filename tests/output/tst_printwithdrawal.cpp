@@ -14,6 +14,7 @@
 #include "testmain.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcessEnvironment>
@@ -376,8 +377,14 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     const QByteArray output = program.readAllStandardOutput() + program.readAllStandardError();
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, output.constData());
     QVERIFY2(!output.contains("Sanitizer"), output.constData());
-    // The program does not wait for what goes on after it.
-    QVERIFY2(took < 2000, qPrintable(QStringLiteral("the program took %1 ms").arg(took)));
+    // The program does not wait for what goes on after it: its hand-over
+    // waits for the looking, stuck on the stopped service, a second at
+    // most, measured in its own clock, whatever the machine's load made of
+    // the program's start and end.
+    const qsizetype at = output.indexOf("handed over in ");
+    const int handedOverIn = at < 0 ? -1 : output.mid(at + 15, output.indexOf(' ', at + 15) - at - 15).toInt();
+    qInfo("the program took %lld ms, its hand-over %d ms", took, handedOverIn);
+    QVERIFY2(handedOverIn >= 0 && handedOverIn < 1250, output.constData());
 
     detached_ = detachedProcess();
     QVERIFY(detached_ > 0);
@@ -423,7 +430,10 @@ void TestPrintWithdrawal::actAsProgram()
     printservice::withdrawLater(printservice::newJobUuid(), args[3].toInt());
     QTest::qWait(300);
     QCOMPARE(printservice::jobsToWithdraw(), 3);
+    QElapsedTimer clock;
+    clock.start();
     printservice::handOverWithdrawals();
+    qInfo("handed over in %lld ms", clock.elapsed());
     QCOMPARE(printservice::jobsToWithdraw(), 0);
 }
 

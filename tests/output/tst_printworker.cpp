@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/printtesting.h"
 #include "platform/printrequests.h"
+#include "platform/printwithdrawal.h"
 #include "platform/printworker.h"
 #include "printservicekit.h"
 #include "printtestkit.h"
@@ -214,11 +215,15 @@ bool leaveDeadSocket(const QString& path)
     return bound;
 }
 
-// A program that prints a table to a printer of a service that asks for a
-// password (CUPS_SERVER), on the terminal it was started on; what it saw
-// goes to descriptor 3, never to the terminal.
+// A program that meets a service that asks for a password (CUPS_SERVER), on
+// the terminal it was started on; what it saw goes to descriptor 3, never to
+// the terminal. What meets it (TAVRELO_PASSWORD_PROGRAM): "print", a table
+// printed to it; "probe", the check in the background once a print was
+// refused there (a socket left by a service gone, where the service that
+// asks then comes); "withdrawal", the looking for a print's job given up.
 int passwordProgram(Application& app)
 {
+    const QByteArray kind = qgetenv("TAVRELO_PASSWORD_PROGRAM");
     setupApplication(app);
     static int report = 3;
     auto say = [](const QByteArray& line) { (void)!::write(report, line.constData(), size_t(line.size())); };
@@ -235,9 +240,26 @@ int passwordProgram(Application& app)
     office.choose(kQueue);
     setPrinter(&office);
     test::fillTable(20);
+    PasswordService asking;
     QTimer::singleShot(0, [&] {
-        test::click(test::inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
-        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+        if (kind == "withdrawal") {
+            // Looked for until its time is over, while the program runs: no
+            // process goes on after it.
+            printservice::setWithdrawalLifetimeForTesting(1000);
+            printservice::withdrawLater(printservice::newJobUuid(), 7);
+            QTest::qWait(1500);
+        } else {
+            test::click(test::inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+            test::click(fprintpreview().ctl(QStringLiteral("Command3")));
+        }
+        if (kind == "probe") {
+            // Refused, and remembered so: the check in the background asks
+            // every second, now of a service that asks for a password.
+            say(printservice::knownNotToAnswer() ? "remembered\n" : "not remembered\n");
+            if (asking.start(qEnvironmentVariable("CUPS_SERVER")))
+                (void)QTest::qWaitFor([&] { return asking.asked() >= 2; }, 10000);
+            say("asked " + QByteArray::number(asking.asked()) + '\n');
+        }
         // What the printer's own question in the background met, too.
         QTest::qWait(500);
         say("boxes " + QByteArray::number(msgs.count()) + '\n');
@@ -279,7 +301,7 @@ QByteArray modes(const termios& t)
 // Runs this test program again as the password program, as the leader of
 // a session whose controlling terminal is a new pseudo-terminal, with a
 // line typed ahead that nobody should read.
-TerminalRun runOnTerminal(const QString& server, int waitMs)
+TerminalRun runOnTerminal(const QString& kind, const QString& server, int waitMs)
 {
     TerminalRun run;
     int master = -1, slave = -1;
@@ -305,7 +327,7 @@ TerminalRun runOnTerminal(const QString& server, int waitMs)
         return run;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRELO_PASSWORD_PROGRAM"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TAVRELO_PASSWORD_PROGRAM"), kind);
     env.insert(QStringLiteral("CUPS_SERVER"), server);
     QList<QByteArray> envText;
     for (const QString& k : env.keys())
@@ -374,6 +396,7 @@ class TestPrintWorker : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
+    void aPasswordIsNeverAskedOnTheTerminal_data();
     void aPasswordIsNeverAskedOnTheTerminal();
     void aHeldDescriptionEndsItsCallAtTheLimit_data();
     void aHeldDescriptionEndsItsCallAtTheLimit();
@@ -403,15 +426,33 @@ void TestPrintWorker::cleanup()
     resetProgram();
 }
 
+void TestPrintWorker::aPasswordIsNeverAskedOnTheTerminal_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("box"); // the one box the program gives; none when empty
+    QTest::newRow("a table printed") << "print" << "box Error PrintPreView|The print service asks for a password";
+    QTest::newRow("the check in the background after a refusal") << "probe" << "box Error PrintPreView|";
+    QTest::newRow("the looking for a job given up") << "withdrawal" << "";
+}
+
 // A service that asks for a password for everything, and the program
-// printing a table to it from a terminal: the terminal is neither read nor
-// written, its modes are as they were, and the print ends in one box that
+// meeting it from a terminal, in a print, in the check in the background
+// and in the looking for a job given up: the terminal is neither read nor
+// written, its modes are as they were, and a print ends in one box that
 // says why.
 void TestPrintWorker::aPasswordIsNeverAskedOnTheTerminal()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, box);
     PasswordService asking;
-    QVERIFY(asking.start(dir_.filePath(QStringLiteral("pw.sock"))));
-    const TerminalRun run = runOnTerminal(asking.socket(), 30000);
+    const QString server = dir_.filePath(kind + QStringLiteral(".sock"));
+    const auto removed = qScopeGuard([&] { QFile::remove(server); });
+    // The probe's service comes in the program, where one was refused.
+    if (kind == QLatin1String("probe"))
+        QVERIFY(leaveDeadSocket(server));
+    else
+        QVERIFY(asking.start(server));
+    const TerminalRun run = runOnTerminal(kind, server, 30000);
     qInfo("terminal before:%s; after:%s; unread %d bytes; %d requests asked a password",
           modes(run.before).constData(), modes(run.after).constData(), run.unread, asking.asked());
     qInfo("shown on the terminal: \"%s\"", run.shown.constData());
@@ -419,14 +460,22 @@ void TestPrintWorker::aPasswordIsNeverAskedOnTheTerminal()
     QVERIFY(run.started);
     QVERIFY(run.ended);
     QCOMPARE(run.status, 0);
-    QVERIFY(asking.asked() > 0);
+    if (kind == QLatin1String("probe")) {
+        QVERIFY2(run.report.contains("remembered\n") && !run.report.contains("not remembered"),
+                 run.report.constData());
+        const qsizetype at = run.report.indexOf("asked ");
+        QVERIFY2(at >= 0 && run.report.mid(at + 6, run.report.indexOf('\n', at) - at - 6).toInt() >= 2,
+                 run.report.constData());
+    } else {
+        QVERIFY(asking.asked() > 0);
+    }
     QVERIFY2(!run.shown.contains("assword"), run.shown.constData());
     QCOMPARE(run.shown, QByteArray());
     QVERIFY2(sameModes(run.before, run.after), modes(run.after).constData());
     QCOMPARE(run.unread, 12);
-    QVERIFY2(run.report.contains("boxes 1\n"), run.report.constData());
-    QVERIFY2(run.report.contains("box Error PrintPreView|The print service asks for a password"),
-             run.report.constData());
+    QVERIFY2(run.report.contains(box.isEmpty() ? "boxes 0\n" : "boxes 1\n"), run.report.constData());
+    if (!box.isEmpty())
+        QVERIFY2(run.report.contains(box.toUtf8()), run.report.constData());
     QVERIFY(run.report.contains("ended\n"));
 }
 
@@ -465,14 +514,20 @@ void TestPrintWorker::aHeldDescriptionEndsItsCallAtTheLimit()
     }
     const qint64 givenUp = clock.elapsed();
     const int heldThen = proxy.held(test::IppProxy::kPpdGet);
+    const int after = printservice::lastGivenUpAfterMs();
     QTest::qWait(1000);
     const int open = proxy.clientsOpen();
-    qInfo("given up after %lld ms (%d held); a second later %d connections of the program open", givenUp, heldThen,
-          open);
+    qInfo("given up after %lld ms (%d ms in the worker's clock; %d held); a second later %d connections of the "
+          "program open",
+          givenUp, after, heldThen, open);
     QCOMPARE(proxy.seen(test::IppProxy::kPpdGet), 1);
     QVERIFY(!d.answered);
     QCOMPARE(d.error, kNoAnswer);
-    QVERIFY2(givenUp >= limit - 100 && givenUp < limit + 1000, qPrintable(QString::number(givenUp)));
+    QVERIFY2(givenUp >= limit - 100, qPrintable(QString::number(givenUp)));
+    // Ended by its limit, not by anything later: a load on the machine
+    // delays what the worker sees by a little, not by half the limit.
+    QCOMPARE(printservice::callsGivenUp(), 1);
+    QVERIFY2(after >= limit - 50 && after < limit * 5 / 4, qPrintable(QString::number(after)));
     QCOMPARE(open, 0);
 }
 
