@@ -128,6 +128,7 @@ public:
         OverByItsLength,  // 17 MiB, which its length says
         OverInChunks,     // 17 MiB in chunks
         Endless,          // in chunks, 16 KiB every 15 ms for ever, never idle
+        EndlessAnswer,    // every printer request answered so, the description never reached
     };
 
     explicit DescriptionService(Serving serving) : serving_(serving) {}
@@ -270,7 +271,10 @@ private:
     {
         std::string in, head, body;
         while (readRequest(c, in, head, body)) {
-            if (head.compare(0, 5, "POST ") == 0) {
+            if (head.compare(0, 5, "POST ") == 0 && serving_ == Serving::EndlessAnswer) {
+                answerForEver(c, body);
+                return;
+            } else if (head.compare(0, 5, "POST ") == 0) {
                 const QByteArray answer = printerAnswer(body);
                 if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
                                  + QByteArray::number(answer.size()) + "\r\n\r\n" + answer))
@@ -333,6 +337,38 @@ private:
         }
         }
         return false;
+    }
+
+    // An answer to the IPP request `request` that never ends: one text
+    // after another for the printer's description, 16 KiB every 15 ms.
+    void answerForEver(int c, const std::string& request)
+    {
+        auto word = [](QByteArray& to, const QByteArray& name, const QByteArray& value, char tag) {
+            to += tag;
+            to += char(name.size() >> 8);
+            to += char(name.size() & 0xff);
+            to += name;
+            to += char(value.size() >> 8);
+            to += char(value.size() & 0xff);
+            to += value;
+        };
+        QByteArray start("\x02\x00\x00\x00", 4);
+        start += request.size() >= 8 ? QByteArray(request.data() + 4, 4) : QByteArray("\x00\x00\x00\x01", 4);
+        start += '\x01';
+        word(start, "attributes-charset", "utf-8", '\x47');
+        word(start, "attributes-natural-language", "en", '\x48');
+        start += '\x04';
+        const QByteArray text(1000, 'x');
+        word(start, "printer-info", text, '\x41');
+        QByteArray more;
+        while (more.size() < (16 << 10))
+            word(more, {}, text, '\x41');
+        if (!sendDescription(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                    + chunk(start)))
+            return;
+        const QByteArray some = chunk(more);
+        while (sendDescription(c, some))
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
 
     // A printer with A4 and Letter and no borders of its own, as the
@@ -609,19 +645,24 @@ void TestPrintDescription::aDescriptionIsWholeOrAFailure()
 void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit_data()
 {
     QTest::addColumn<bool>("waiting");
-    QTest::newRow("a print's description, waited for") << true;
-    QTest::newRow("the dialog's description, in the background") << false;
+    QTest::addColumn<DescriptionService::Serving>("serving");
+    QTest::newRow("a print's description, waited for") << true << DescriptionService::Serving::Endless;
+    QTest::newRow("the dialog's description, in the background") << false << DescriptionService::Serving::Endless;
+    QTest::newRow("the printer's answer, waited for") << true << DescriptionService::Serving::EndlessAnswer;
+    QTest::newRow("the printer's answer, in the background") << false << DescriptionService::Serving::EndlessAnswer;
 }
 
-// A description that never ends and is never idle: the call ends at its
-// limit counted from its start, not from the last byte, and its connection
-// closes with it: nothing goes on reading.
+// A description, or an answer to what the printer is, that never ends and
+// is never idle: the call ends at its limit counted from its start, not
+// from the last byte, and its connection closes with it: nothing goes on
+// reading.
 void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit()
 {
     QFETCH(bool, waiting);
+    QFETCH(DescriptionService::Serving, serving);
     const int limit = 1500;
     ShortLimits limits(limit, 1000);
-    DescriptionService fake{DescriptionService::Serving::Endless};
+    DescriptionService fake{serving};
     QVERIFY(fake.start(dir_.filePath(QStringLiteral("e.sock"))));
     ServiceAt at(fake.socket());
     const Clock::time_point began = Clock::now();
@@ -647,7 +688,7 @@ void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit()
                                 : -1;
     qInfo("answered after %lld ms (\"%s\"); the description's connection closed after %lld ms, %lld KiB sent",
           answeredAt, qPrintable(d.error), closedAt, fake.sentOfDescription() >> 10);
-    QCOMPARE(fake.descriptionsAsked(), 1);
+    QCOMPARE(fake.descriptionsAsked(), serving == DescriptionService::Serving::Endless ? 1 : 0);
     QVERIFY(!d.answered);
     QCOMPARE(d.error, kNoAnswer);
     QVERIFY2(closedAt >= 0, "the description was still being read");
