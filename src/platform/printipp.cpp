@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace tav::printservice::ipp {
 
@@ -52,6 +55,32 @@ double points(int hundredthsOfMm) { return hundredthsOfMm * 72.0 / 2540.0; }
 bool sameSize(const QSizeF& a, const QSizeF& b)
 {
     return std::abs(a.width() - b.width()) < 1 && std::abs(a.height() - b.height()) < 1;
+}
+
+void SocketCut::watch(http_t* http)
+{
+    std::lock_guard<std::mutex> l(m_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = http ? ::fcntl(httpGetFd(http), F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd_ >= 0 && cut_)
+        ::shutdown(fd_, SHUT_RDWR);
+}
+
+void SocketCut::unwatch()
+{
+    std::lock_guard<std::mutex> l(m_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void SocketCut::cut()
+{
+    std::lock_guard<std::mutex> l(m_);
+    cut_ = true;
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_RDWR);
 }
 
 } // namespace tav::printservice::ipp

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cups/cups.h>
+#include <mutex>
 
 namespace tav::printservice::ipp {
 
@@ -27,6 +28,28 @@ double points(int hundredthsOfMm);
 // less than one; they also list papers that differ by a little more (A6,
 // 297.6 by 419.5, and a photo paper of 297 by 421).
 bool sameSize(const QSizeF& a, const QSizeF& b);
+
+// A connection's socket, watched through a descriptor of its own so that
+// another thread may cut it off: a read under way then ends at once (the
+// connection's timeout comes only with a silence, which a service that
+// never stops sending never gives). The connection's own descriptor libcups
+// may close, and another thread reuse, at any moment; this one is closed by
+// its owner alone. Once cut, a connection watched after is cut as it comes.
+class SocketCut {
+public:
+    SocketCut() = default;
+    SocketCut(const SocketCut&) = delete;
+    SocketCut& operator=(const SocketCut&) = delete;
+    ~SocketCut() { unwatch(); }
+    void watch(http_t* http);
+    void unwatch();
+    void cut();
+
+private:
+    std::mutex m_;
+    int fd_ = -1;
+    bool cut_ = false;
+};
 
 } // namespace tav::printservice::ipp
 

@@ -129,6 +129,25 @@ private:
     cups_option_t* options_ = nullptr;
 };
 
+// Asks `name` for a job made with `options`. The print library's own way
+// first looks the printer up twice, and for a printer it does not find asks
+// again over a connection of its own, which none of the call's limits
+// bound; the job needs none of that.
+int createJob(http_t* http, const QByteArray& name, const QByteArray& title, const CupsOptions& options)
+{
+    ipp_t* r = request(IPP_OP_CREATE_JOB);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+    cupsEncodeOptions2(r, options.count(), options.get(), IPP_TAG_OPERATION);
+    cupsEncodeOptions2(r, options.count(), options.get(), IPP_TAG_JOB);
+    const QByteArray resource = "/printers/" + name;
+    ipp_t* answer = cupsDoRequest(http, r, resource.constData());
+    ipp_attribute_t* id = failed() ? nullptr : ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER);
+    const int made = id ? ippGetInteger(id, 0) : 0;
+    ippDelete(answer);
+    return made;
+}
+
 // What the user is told of a print whose release went out and was not
 // answered: the job looked up by its identity, on a connection of its own
 // (the first is spent, and the service may just have failed to answer). A
@@ -193,7 +212,7 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
             options.add("job-uuid", uuid);
 
             reach(Stage::BeforeJob);
-            const int id = cupsCreateJob(http, name.constData(), jobTitle.constData(), options.count(), options.get());
+            const int id = createJob(http, name, jobTitle, options);
             if (id <= 0) {
                 got->error = lastError("The print service did not take the job");
                 // The request may still be read once the service goes on.

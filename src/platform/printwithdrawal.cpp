@@ -1,5 +1,6 @@
 #include "platform/printwithdrawal.h"
 
+#include "platform/printipp.h"
 #include "platform/printtesting.h"
 #include "platform/printworker.h"
 
@@ -322,9 +323,10 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
 }
 
 // One look at every service `items` were asked of, each over a fresh
-// connection; the serials of the items withdrawn. `stop`, `cancel`: the
-// looking stops (may be null).
-std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool>* stop, int* cancel)
+// connection; the serials of the items withdrawn. `stop`, `cancel`, `cut`:
+// the looking stops (may be null; `cut` ends a read under way at once).
+std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool>* stop, int* cancel,
+                          ipp::SocketCut* cut = nullptr)
 {
     std::vector<quint64> settled;
     std::vector<Service> services;
@@ -342,11 +344,15 @@ std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool
         patience.stop = stop;
         patience.renew();
         httpSetTimeout(http, 0.1, &keepWaiting, &patience);
+        if (cut)
+            cut->watch(http);
         std::vector<const Item*> asked;
         for (const Item& i : items)
             if (i.service == s)
                 asked.push_back(&i);
         lookAt(http, s, asked, patience, settled);
+        if (cut)
+            cut->unwatch();
         httpClose(http);
     }
     return settled;
@@ -518,6 +524,7 @@ public:
             handedOver_ = true;
             stop_ = true;
             __atomic_store_n(&cancelConnect_, 1, __ATOMIC_SEQ_CST);
+            looking_.cut();
             wake_.notify_all();
             if (started_) {
                 // A look under way gives up within a tenth of a second; one
@@ -550,7 +557,7 @@ private:
                 fresh_ = false;
                 const std::vector<Item> now = items_;
                 l.unlock();
-                const std::vector<quint64> settled = look(now, &stop_, &cancelConnect_);
+                const std::vector<quint64> settled = look(now, &stop_, &cancelConnect_, &looking_);
                 l.lock();
                 if (stop_)
                     break;
@@ -579,6 +586,7 @@ private:
     bool handedOver_ = false;
     std::atomic<bool> stop_{false};
     int cancelConnect_ = 0; // libcups' connect loop reads it
+    ipp::SocketCut looking_; // the look's connection, cut off when it is to stop
     std::thread thread_;
 };
 

@@ -3,6 +3,7 @@
 #include "common/program.h"
 #include "common/yields.h"
 #include "platform/busy.h"
+#include "platform/printipp.h"
 #include "platform/printtesting.h"
 #include "platform/printwithdrawal.h"
 
@@ -25,7 +26,6 @@
 #include <string>
 #include <memory>
 #include <mutex>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -133,13 +133,9 @@ public:
     Clock::time_point started{}; // none for the check in the background
     Clock::time_point deadline;
     std::atomic<bool> unanswered{false}; // given up for want of an answer
-    // The connection's socket, a descriptor of the call's own: a call given
-    // up is cut off through it, so that a service that never stops sending
-    // is not read on (the connection's timeout comes only with a silence).
-    // Its own descriptor, not the connection's: that one libcups may close
-    // and another thread reuse at any moment.
-    std::mutex cutLock;
-    int cutFd = -1;
+    // Cut off when the call is given up, so that a service that never stops
+    // sending is not read on.
+    ipp::SocketCut cutter;
 
     http_t* http() const override { return connection; }
     bool givenUp() const override { return stop || g_shutdown; }
@@ -175,23 +171,7 @@ public:
         }
         stop = true;
         __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST);
-        std::lock_guard<std::mutex> l(cutLock);
-        if (cutFd >= 0)
-            ::shutdown(cutFd, SHUT_RDWR);
-    }
-    void watchSocket()
-    {
-        std::lock_guard<std::mutex> l(cutLock);
-        cutFd = ::fcntl(httpGetFd(connection), F_DUPFD_CLOEXEC, 0);
-        if (cutFd >= 0 && stop)
-            ::shutdown(cutFd, SHUT_RDWR);
-    }
-    void unwatchSocket()
-    {
-        std::lock_guard<std::mutex> l(cutLock);
-        if (cutFd >= 0)
-            ::close(cutFd);
-        cutFd = -1;
+        cutter.cut();
     }
     static int keepWaiting(http_t*, void* data)
     {
@@ -321,11 +301,11 @@ std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, boo
         if (c.connection) {
             c.reached = true;
             httpSetTimeout(c.connection, 0.1, &BoundedCall::keepWaiting, &c);
-            c.watchSocket();
+            c.cutter.watch(c.connection);
             cupsSetUser(endpoint.user.constData());
             fn(c);
             c.password = c.endedOnPassword();
-            c.unwatchSocket();
+            c.cutter.unwatch();
             httpClose(c.connection);
             c.connection = nullptr;
             if (ended)

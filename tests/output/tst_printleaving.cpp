@@ -198,6 +198,7 @@ private slots:
     void aReleaseGoneOutIsTheServices();
     void leavingAfterTheReleaseLeavesThePrint();
     void aWaitingPrintIsNotStartedTwice();
+    void aJobAsksForTheJobAlone();
 
 private:
     PrintService service_;
@@ -727,6 +728,44 @@ void TestPrintLeaving::aWaitingPrintIsNotStartedTwice()
     QTest::qWait(1500);
     QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 5000);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
+}
+
+// Once the saved options are read, a print asks the service for its job and
+// nothing more: the print library's own look-ups of the printer before a job
+// are not made, one of which, for a printer gone, asks again over a
+// connection of the library's own that no limit of the program's bounds.
+// The printer's absence is said as the service says it, within the limit.
+void TestPrintLeaving::aJobAsksForTheJobAlone()
+{
+    ShortLimits limits(1500, 1000);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    const QString gone = QStringLiteral("gone");
+    QVERIFY(service_.addQueue(gone));
+    service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), gone});
+    std::atomic<int> listsBefore{-1};
+    printservice::setStageHookForTesting([&](printservice::Stage s) {
+        if (s == printservice::Stage::BeforeJob) {
+            listsBefore = proxy.seen(IPP_OP_CUPS_GET_PRINTERS);
+            proxy.hold(IPP_OP_CUPS_GET_PRINTERS);
+            proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const printservice::JobAnswer answer
+        = printservice::submitPdf(gone, QStringLiteral("gone"), QByteArray("%PDF-1.4\n%%EOF\n"), {});
+    const qint64 took = clock.elapsed();
+    printservice::setStageHookForTesting({});
+    const int asked = proxy.seen(IPP_OP_CUPS_GET_PRINTERS) - listsBefore + proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    proxy.releaseAll();
+    qInfo("answered after %lld ms: \"%s\"", took, qPrintable(answer.error));
+    QVERIFY(listsBefore >= 0);
+    QVERIFY(!answer.ok());
+    QCOMPARE(asked, 0);
+    QVERIFY2(answer.error != printservice::outcomeText(printservice::Outcome::NoAnswer), qPrintable(answer.error));
+    QVERIFY2(took < printservice::answerLimitMs(), qPrintable(QString::number(took)));
 }
 
 int main(int argc, char* argv[])
