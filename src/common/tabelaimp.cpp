@@ -15,7 +15,10 @@ void checkCol(int col)
     if (col < 0 || col >= TabelaImp::kCols)
         raise(ErrSubscript);
 }
+quint64 g_revisions = 0; // the window's thread only
 } // namespace
+
+void TabelaImp::changed() { revision_ = ++g_revisions; }
 
 const QString& TabelaImp::improtulo(int row) const
 {
@@ -27,6 +30,7 @@ void TabelaImp::setImprotulo(int row, const QString& text)
 {
     checkRow(row);
     rotulos_[size_t(row)] = text;
+    changed();
 }
 
 const QVariant& TabelaImp::impcelula(int col, int row) const
@@ -41,11 +45,13 @@ void TabelaImp::setImpcelula(int col, int row, const QVariant& value)
     checkCol(col);
     checkRow(row);
     celulas_[size_t(col)][size_t(row)] = value;
+    changed();
 }
 
 void TabelaImp::clear()
 {
     *this = TabelaImp();
+    changed();
 }
 
 TabelaImp& tabelaimp()

@@ -25,8 +25,13 @@ public:
     const QVariant& impcelula(int col, int row) const;
     void setImpcelula(int col, int row, const QVariant& value);
     void clear();
+    // Changes with every cell, label or clear: what was measured of the
+    // table holds while it stays (its titles and sizes are the caller's).
+    quint64 revision() const { return revision_; }
 
 private:
+    void changed();
+    quint64 revision_ = 0;
     std::array<QString, kRows> rotulos_;
     std::array<std::array<QVariant, kRows>, kCols> celulas_;
 };

@@ -316,17 +316,32 @@ QList<int> tablePageStarts(const TabelaImp& table, double pageHeight)
 
 double tableFit(const TabelaImp& table, double printableWidth)
 {
-    // The whole table on one endless page, rules included: its right-most
-    // rule or text is its width.
-    IgnoreErrors quiet;
-    const ReferenceMetrics metrics;
-    const TablePage page = layoutTablePage(table, 1, 0, false, std::numeric_limits<double>::infinity(), metrics, quiet);
-    double right = 0;
-    for (const TableText& t : page.texts)
-        right = std::max(right, t.x + metrics.textWidth(t.text, t.font));
-    for (const TableRule& r : page.rules)
-        right = std::max({right, r.x1, r.x2});
-    return right > printableWidth && printableWidth > 0 ? printableWidth / right : 1.0;
+    // Measured once for the table as it stands: the preview asks again for
+    // every page it shows.
+    struct Measured {
+        const TabelaImp* table = nullptr;
+        quint64 revision = 0;
+        int rows = 0, cols = 0;
+        QString title, subtitle;
+        double right = 0;
+    };
+    static Measured last;
+    if (last.table != &table || last.revision != table.revision() || last.rows != table.implinhas
+        || last.cols != table.impcolunas || last.title != table.imptitulo || last.subtitle != table.impsubtitulo) {
+        // The whole table on one endless page, rules included: its
+        // right-most rule or text is its width.
+        IgnoreErrors quiet;
+        const ReferenceMetrics metrics;
+        const TablePage page
+            = layoutTablePage(table, 1, 0, false, std::numeric_limits<double>::infinity(), metrics, quiet);
+        double right = 0;
+        for (const TableText& t : page.texts)
+            right = std::max(right, t.x + metrics.textWidth(t.text, t.font));
+        for (const TableRule& r : page.rules)
+            right = std::max({right, r.x1, r.x2});
+        last = {&table, table.revision(), table.implinhas, table.impcolunas, table.imptitulo, table.impsubtitulo, right};
+    }
+    return last.right > printableWidth && printableWidth > 0 ? printableWidth / last.right : 1.0;
 }
 
 // The renderer ---------------------------------------------------------------
