@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "output/services.h"
 
@@ -68,8 +72,17 @@ QString refusedFile(const QString& file)
     const QString shown = QDir::toNativeSeparators(file);
     if (info.isDir())
         return QStringLiteral("%1 is a folder: name a file to print to.").arg(shown);
-    if (!QFileInfo(info.absolutePath()).isDir())
-        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
+    const QString folder = info.absolutePath();
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(shownFolder);
+    // What this user may do there, not what the folder's bits say.
+    const QByteArray native = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::statvfs(native.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+        return QStringLiteral("The folder %1 is on a read-only disk: choose another folder.").arg(shownFolder);
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("You may not write in the folder %1: choose another folder.").arg(shownFolder);
     return QStringLiteral("%1 cannot be written: name another file.").arg(shown);
 }
 

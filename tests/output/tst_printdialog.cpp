@@ -39,14 +39,20 @@
 #include "outputkit.h"
 #include "printservicekit.h"
 #include "printtestkit.h"
+#include "common/runtime.h"
 #include "common/safefile.h"
 #include "output/printjob.h"
 
 #include <QAbstractButton>
 #include <QPainter>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace tav;
 using tav::test::ModalAnswer;
@@ -347,6 +353,8 @@ private slots:
     void noToTheRealBoxKeepsTheFile();
     void aNameThatCannotBeWrittenIsSaid_data();
     void aNameThatCannotBeWrittenIsSaid();
+    void aFolderThisUserMayNotWriteIsSaid_data();
+    void aFolderThisUserMayNotWriteIsSaid();
     void orientationFollowsTheQueue_data();
     void orientationFollowsTheQueue();
     void printersAppearWhenTheServiceComesUp();
@@ -1369,6 +1377,169 @@ void TestPrintDialog::aNameThatCannotBeWrittenIsSaid()
     part<QPushButton>(&d, "print")->click();
     QVERIFY(d.choice());
     QCOMPARE(d.choice()->file, dir.filePath(QStringLiteral("sub/out.pdf")));
+}
+
+namespace {
+
+bool readOnlyFileSystem(const QString& folder)
+{
+    struct statvfs fs {};
+    return !folder.isEmpty() && ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
+}
+
+// The user the tests drop to, where they run as root.
+constexpr uid_t kUnprivileged = 65534;
+
+// Runs the current test's current row again in a process of its own as an
+// ordinary user, in a mount namespace of its own where TAV_READONLY_DIR is
+// a read-only file system; the row passes, fails or skips as it does there.
+// Its home and temporary folder are under `top`, removed after it.
+void runRowAsOrdinaryUser()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is not installed: the row needs an ordinary user");
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString home = top.filePath(QStringLiteral("home"));
+    const QString readOnly = top.filePath(QStringLiteral("ro"));
+    // A shared folder such as /tmp, with root's file that anyone may write.
+    const QString shared = top.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/run")) && QDir().mkpath(readOnly) && QDir().mkpath(shared));
+    for (const QString& d : {top.path(), readOnly})
+        QVERIFY(::chmod(QFile::encodeName(d).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    {
+        QFile others(shared + QStringLiteral("/others.pdf"));
+        QVERIFY(others.open(QIODevice::WriteOnly));
+        QVERIFY(::chmod(QFile::encodeName(others.fileName()).constData(), 0666) == 0);
+    }
+    for (const QString& d : {home, home + QStringLiteral("/run")})
+        QVERIFY(::chown(QFile::encodeName(d).constData(), kUnprivileged, kUnprivileged) == 0
+                && ::chmod(QFile::encodeName(d).constData(), 0700) == 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("TMPDIR"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    env.insert(QStringLiteral("TAV_READONLY_DIR"), readOnly);
+    env.insert(QStringLiteral("TAV_SHARED_DIR"), shared);
+    const QStringList drop{QStringLiteral("--reuid=%1").arg(kUnprivileged),
+                           QStringLiteral("--regid=%1").arg(kUnprivileged), QStringLiteral("--clear-groups"),
+                           QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                           QStringLiteral("%1:%2").arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                                       QString::fromLatin1(QTest::currentDataTag()))};
+    // The mount goes with the namespace, however the run ends.
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    if (!unshare.isEmpty() && QProcess::execute(unshare, {QStringLiteral("--mount"), QStringLiteral("true")}) == 0)
+        run.start(unshare, QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                       QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"),
+                                       QStringLiteral("-c"),
+                                       QStringLiteral("mount -t tmpfs -o ro,size=64k,mode=0755 tmpfs \"$0\" "
+                                                      "2>/dev/null; exec \"$@\""),
+                                       readOnly, setpriv}
+                               + drop);
+    else
+        run.start(setpriv, drop);
+    const bool ended = run.waitForFinished(120000);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+    const QString out = QString::fromLocal8Bit(run.readAll());
+    QVERIFY2(ended, qPrintable(out));
+    const qsizetype skipped = out.indexOf(QLatin1String("SKIP   :"));
+    if (skipped >= 0 && run.exitCode() == 0)
+        QSKIP(qPrintable(out.mid(skipped).section(QLatin1Char('\n'), 0, 1).simplified()));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(out));
+}
+
+} // namespace
+
+void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid_data()
+{
+    // Under a folder of the test's own ("<dir>"), where "locked" is a folder
+    // the user may read but not write; "<ro>": a read-only file system;
+    // "<shared>": a sticky folder anyone may write, made by root.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said"); // part of the status, <dir> and <ro> as above
+    QTest::newRow("a new file in a folder the user may not write")
+        << "<dir>/locked/out.pdf" << "You may not write in the folder <dir>/locked:";
+    QTest::newRow("the user's own file in that folder")
+        << "<dir>/locked/mine.pdf" << "You may not write in the folder <dir>/locked:";
+    QTest::newRow("a file the user may not write") << "<dir>/readonly.pdf" << "<dir>/readonly.pdf cannot be written";
+    QTest::newRow("a read-only file system") << "<ro>/out.pdf" << "The folder <ro> is on a read-only disk:";
+    QTest::newRow("root's file anyone may write, in a sticky folder")
+        << "<shared>/others.pdf" << "<shared>/others.pdf cannot be written";
+}
+
+// As the user the program runs as, not root: a file the writer could not
+// put in place is said in the dialog, which stays open on the file's name,
+// and the writer itself fails on it too. Run as root, each row runs again
+// as an ordinary user.
+void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid()
+{
+    if (::geteuid() == 0) {
+        runRowAsOrdinaryUser();
+        return;
+    }
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    const QString readOnly = qEnvironmentVariable("TAV_READONLY_DIR");
+    if (name.startsWith(QLatin1String("<ro>")) && !readOnlyFileSystem(readOnly))
+        QSKIP("No read-only file system here (it needs a mount of root's)");
+    const QString shared = qEnvironmentVariable("TAV_SHARED_DIR");
+    if (name.startsWith(QLatin1String("<shared>")) && shared.isEmpty())
+        QSKIP("No file of another user here (root makes it)");
+    OutputFixture f;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(locked));
+    {
+        QFile mine(locked + QStringLiteral("/mine.pdf"));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        QFile readonly(dir.filePath(QStringLiteral("readonly.pdf")));
+        QVERIFY(readonly.open(QIODevice::WriteOnly));
+        QVERIFY(readonly.setPermissions(QFileDevice::ReadOwner));
+    }
+    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0555) == 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+    for (QString* s : {&name, &said})
+        s->replace(QLatin1String("<dir>"), dir.path())
+            .replace(QLatin1String("<ro>"), readOnly)
+            .replace(QLatin1String("<shared>"), shared);
+
+    // The writer does fail there.
+    bool writerFailed = false;
+    try {
+        writeFileWhole(name, "%PDF-");
+    } catch (const RuntimeError&) {
+        writerFailed = true;
+    }
+    QVERIFY(writerFailed);
+
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    chooseFileEntry(&d);
+    test::type(part<QLineEdit>(&d, "fileName"), name);
+    test::click(part<QPushButton>(&d, "print"));
+    QVERIFY(d.isVisible());
+    QVERIFY(!d.choice());
+    const QString status = part<QLabel>(&d, "status")->text();
+    QVERIFY2(status.contains(said), qPrintable(status));
+    QCOMPARE(QApplication::focusWidget(), part<QLineEdit>(&d, "fileName"));
+    QCOMPARE(f.msgs.count(), 0);
+    // Mended, it prints.
+    test::type(part<QLineEdit>(&d, "fileName"), dir.filePath(QStringLiteral("out.pdf")));
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->file, dir.filePath(QStringLiteral("out.pdf")));
 }
 
 void TestPrintDialog::orientationFollowsTheQueue_data()
