@@ -641,10 +641,45 @@ void PrintDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     fitScreen();
+    growToContent();
     if (!screenWatched_ && windowHandle()) {
         screenWatched_ = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this] { fitScreen(); });
     }
+}
+
+bool PrintDialog::event(QEvent* e)
+{
+    const bool handled = QDialog::event(e);
+    // The layout has just placed what changed (a status of more lines, a
+    // longer entry): the fields may now be squeezed under it.
+    if (e->type() == QEvent::LayoutRequest)
+        growToContent();
+    return handled;
+}
+
+void PrintDialog::growToContent()
+{
+    if (!isVisible() || !scroll_ || !scroll_->widget())
+        return;
+    QWidget* fields = scroll_->widget();
+    const QSize view = scroll_->maximumViewportSize();
+    QSize wanted = fields->sizeHint().expandedTo(fields->minimumSizeHint());
+    if (fields->hasHeightForWidth())
+        wanted.setHeight(qMax(wanted.height(), fields->heightForWidth(view.width())));
+    const QSize short_(qMax(0, wanted.width() - view.width()), qMax(0, wanted.height() - view.height()));
+    if (short_.isNull())
+        return;
+    // Never past the screen: there the fields scroll.
+    QSize size = this->size() + short_;
+    if (QScreen* screen = this->screen()) {
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        size = size.boundedTo(screen->availableGeometry().size().shrunkBy(frame));
+    }
+    if (size.width() <= width() && size.height() <= height())
+        return;
+    resize(size.expandedTo(this->size()));
+    fitScreen();
 }
 
 void PrintDialog::fitScreen()

@@ -66,6 +66,7 @@ public:
     void done(int result) override;
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
@@ -84,6 +85,9 @@ private:
     // The copies a printer starts from; a number the user set stays.
     void startCopies(int copies);
     void fitScreen();
+    // Grows the dialog, as far as its screen allows, until its fields need
+    // no scroll bar beside a status of any length.
+    void growToContent();
     bool fileEntrySelected() const;
 
     PrintDialogRequest request_;

@@ -44,6 +44,8 @@
 #include "output/printjob.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QPainter>
 #include <QMessageBox>
 #include <QProcess>
@@ -344,6 +346,8 @@ private slots:
     void tabOrder();
     void fitsTheScreen_data();
     void fitsTheScreen();
+    void nothingHiddenWhateverTheStatus_data();
+    void nothingHiddenWhateverTheStatus();
     void copiesStartFromTheSaved_data();
     void copiesStartFromTheSaved();
     void mnemonicsReachTheirFields_data();
@@ -1107,6 +1111,71 @@ void TestPrintDialog::fitsTheScreen()
     QCOMPARE(answer.answered, 1);
     QVERIFY2(inside, qPrintable(outer + QStringLiteral(" within %1x%2").arg(available.width()).arg(available.height())));
     QVERIFY(buttonsSeen);
+}
+
+void TestPrintDialog::nothingHiddenWhateverTheStatus_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("the service stopped") << "service stopped";
+    QTest::newRow("the printer does not answer") << "printer silent";
+    QTest::newRow("a long file name refused") << "file refused";
+}
+
+// Whatever the status says, in two lines or more, the dialog grows to hold
+// it: no scroll bar, and every field and button whole within the dialog
+// and its fields' view. Run on a screen of 1366 x 768 at 1, 1.5 and 2
+// (CMakeLists).
+void TestPrintDialog::nothingHiddenWhateverTheStatus()
+{
+    QFETCH(QString, state);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    if (state == QLatin1String("service stopped")) {
+        source.surveyAnswer = Survey();
+        source.surveyAnswer.error = QStringLiteral("The print service is not running");
+    } else if (state == QLatin1String("printer silent")) {
+        source.descriptions.remove(QStringLiteral("office"));
+    }
+    PrintDialogRequest request;
+    request.proposedFile = QDir::homePath() + QStringLiteral("/Documents/Inspection of imported consignments.pdf");
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    PrintDialog d(&parent, request, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* status = part<QLabel>(&d, "status");
+    if (state == QLatin1String("file refused")) {
+        chooseFileEntry(&d);
+        test::type(part<QLineEdit>(&d, "fileName"),
+                   QStringLiteral("/a/folder/that/is/not/there/with/a/long/name/Inspection of imported consignments.pdf"));
+        test::click(part<QPushButton>(&d, "print"));
+        QVERIFY(!d.choice());
+    }
+    QVERIFY(!status->text().isEmpty());
+    // Laid out again, as the window system would.
+    QTRY_VERIFY(status->height() >= status->heightForWidth(status->width()));
+    QTest::qWait(50);
+    const QString said = QStringLiteral("\"%1\" in %2x%3").arg(status->text()).arg(d.width()).arg(d.height());
+    qInfo("%s on %dx%d", qPrintable(said), d.screen()->availableGeometry().width(),
+          d.screen()->availableGeometry().height());
+    auto* scroll = d.findChild<QAbstractScrollArea*>();
+    QVERIFY(scroll);
+    QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(said));
+    QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(said));
+    const QRect view(scroll->viewport()->mapTo(&d, QPoint()), scroll->viewport()->size());
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&d) || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QRect at(w->mapTo(&d, QPoint()), w->size());
+        const bool inFields = scroll->viewport()->isAncestorOf(w);
+        QVERIFY2(d.rect().contains(at) && (!inFields || view.contains(at)),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5; view %6,%7 %8x%9; %10")
+                                .arg(w->objectName()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                .arg(view.x()).arg(view.y()).arg(view.width()).arg(view.height()).arg(said)));
+    }
+    QVERIFY2(d.screen()->availableGeometry().contains(d.frameGeometry()), qPrintable(said));
 }
 
 void TestPrintDialog::copiesStartFromTheSaved_data()
