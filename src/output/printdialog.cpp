@@ -47,6 +47,13 @@ QString nameOf(const QString& queue) { return printservice::Destination::parse(q
 
 // While the service has not answered, it is asked again this often.
 constexpr int kRelistenMs = 2000;
+// Once it has, its printers' states are read again this often.
+constexpr int kResurveyMs = 3000;
+// An entry's role: false once its printer did not answer its description.
+constexpr int kAnsweringRole = Qt::UserRole + 1;
+
+// The text of a queue listed before and gone since.
+QString goneEntryText(const QString& queue) { return QStringLiteral("%1 (no longer there)").arg(queue); }
 
 // A file name as the user typed it, `~` at its start being the home folder.
 QString expandedName(const QString& typed)
@@ -323,7 +330,9 @@ void PrintDialog::build()
     connect(printer_, &QComboBox::activated, this, [this] { userPicked_ = true; });
     connect(fileName_, &QLineEdit::textEdited, this, [this] { userPicked_ = true; });
     connect(copies_, &QSpinBox::valueChanged, this, [this](int n) { collate_->setEnabled(n > 1); });
-    // While the service has not answered, it is asked again a moment after each failure.
+    // While the service has not answered, it is asked again a moment after
+    // each failure; once it has, a while after each answer, so that the
+    // printers' states stay current. One question at a time.
     relisten_ = new QTimer(this);
     relisten_->setSingleShot(true);
     relisten_->setInterval(kRelistenMs);
@@ -354,8 +363,12 @@ bool PrintDialog::fileEntrySelected() const { return printer_->currentIndex() ==
 
 void PrintDialog::surveyed(const Survey& survey)
 {
-    if (closed_ || survey_.answered)
+    if (closed_)
         return;
+    if (survey_.answered) {
+        resurveyed(survey);
+        return;
+    }
     surveyed_ = true;
     const QString said = surveyStatus_;
     if (!survey.answered) {
@@ -380,7 +393,8 @@ void PrintDialog::surveyed(const Survey& survey)
         for (const Queue& q : survey.queues) {
             // The entry chosen keeps its instance.
             const QString queue = nameOf(chosen) == q.name ? chosen : q.name;
-            printer_->insertItem(at++, queueEntryText(queue, q), queue);
+            printer_->insertItem(at, queueEntryText(queue, q), queue);
+            printer_->setItemData(at++, true, kAnsweringRole);
         }
         if (!userPicked_ && !chosen.isEmpty())
             printer_->setCurrentIndex(printer_->findData(chosen));
@@ -396,6 +410,44 @@ void PrintDialog::surveyed(const Survey& survey)
         status_->setText(surveyStatus_);
     else
         printerChanged();
+    relisten_->start(kResurveyMs);
+}
+
+void PrintDialog::resurveyed(const Survey& survey)
+{
+    if (!survey.abandoned)
+        relisten_->start(kResurveyMs);
+    if (survey.answered)
+        survey_ = survey;
+    // Only the entries' texts change: the entry chosen, and so the fields,
+    // stay as they are.
+    const QSignalBlocker quiet(printer_);
+    const int fileEntry = printer_->count() - 1;
+    for (int i = 0; i < fileEntry; ++i) {
+        const QString queue = printer_->itemData(i).toString();
+        // Not answering, it is listed as last heard of.
+        const Queue* q = survey_.find(queue);
+        QString text;
+        if (!survey.answered)
+            text = queueEntryText(queue, q ? *q : Queue(), false);
+        else if (!q)
+            text = goneEntryText(queue);
+        else
+            text = queueEntryText(queue, *q, printer_->itemData(i, kAnsweringRole).toBool());
+        if (printer_->itemText(i) != text)
+            printer_->setItemText(i, text);
+    }
+    // Printers added since come before the file entry.
+    for (const Queue& q : survey.queues) {
+        bool listed = false;
+        for (int i = 0; i < printer_->count() - 1 && !listed; ++i)
+            listed = nameOf(printer_->itemData(i).toString()) == q.name;
+        if (!listed) {
+            const int at = printer_->count() - 1;
+            printer_->insertItem(at, queueEntryText(q.name, q), q.name);
+            printer_->setItemData(at, true, kAnsweringRole);
+        }
+    }
 }
 
 void PrintDialog::setWaiting(bool waiting)
@@ -450,6 +502,7 @@ void PrintDialog::described(int serial, const Description& d)
         return;
     const int index = printer_->currentIndex();
     const QString queue = printer_->currentData().toString();
+    printer_->setItemData(index, d.answered, kAnsweringRole);
     if (const Queue* q = survey_.find(queue))
         printer_->setItemText(index, queueEntryText(queue, *q, d.answered));
     if (!d.answered) {

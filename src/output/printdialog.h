@@ -72,6 +72,8 @@ protected:
 private:
     void build();
     void surveyed(const printservice::Survey& survey);
+    // A later survey: the entries' states as they are now.
+    void resurveyed(const printservice::Survey& survey);
     void printerChanged();
     void described(int serial, const printservice::Description& d);
     void showFilePapers();
@@ -100,7 +102,7 @@ private:
     // Each description asked for has a number: only the latest one's answer
     // is taken, so a late answer for a queue left behind changes nothing.
     int serial_ = 0;
-    printservice::Survey survey_; // the first that answered
+    printservice::Survey survey_; // the latest that answered
     int copiesStart_ = 1;          // the copies shown before the user set any
     QString replaceAsked_;         // a file the save dialog asked to replace
     QString surveyStatus_; // what the survey's answer says, shown with the file entry
@@ -125,7 +127,7 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QTimer* relisten_ = nullptr; // asks the service again while it has not answered
+    QTimer* relisten_ = nullptr; // asks the service again: until it answers, then for the states
 };
 
 // The text a queue is listed with: its name ("name" or "name/instance"),

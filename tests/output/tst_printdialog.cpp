@@ -364,6 +364,8 @@ private slots:
     void printersAppearWhenTheServiceComesUp();
     void asksAgainUntilTheServiceAnswers_data();
     void asksAgainUntilTheServiceAnswers();
+    void statesStayCurrent_data();
+    void statesStayCurrent();
     void cleanupTestCase();
 
 private:
@@ -1777,14 +1779,73 @@ void TestPrintDialog::asksAgainUntilTheServiceAnswers()
     QCOMPARE(source.surveys, 2);
     QCOMPARE(printer->currentData().toString(), typedFirst ? QString() : QStringLiteral("office"));
     if (typedFirst) {
-        // Answered, it is not asked again.
-        QTest::qWait(2500);
-        QCOMPARE(source.surveys, 2);
+        // Asked again for the printers' states, the file named stays chosen.
+        QTRY_VERIFY_WITH_TIMEOUT(source.surveys >= 3, 15000);
+        QCOMPARE(printer->currentData().toString(), QString());
+        QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), tempFileName("tav-Mine.pdf"));
     }
     part<QPushButton>(&d, "print")->click();
     QVERIFY(d.choice());
     QCOMPARE(d.choice()->queue, typedFirst ? QString() : QStringLiteral("office"));
     QCOMPARE(d.choice()->file, typedFirst ? tempFileName("tav-Mine.pdf") : QString());
+}
+
+void TestPrintDialog::statesStayCurrent_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("office"); // the office entry afterwards
+    QTest::addColumn<int>("entries");
+    QTest::newRow("paused") << "paused" << "office (paused) \u2014 Office laser, Room 12" << 3;
+    QTest::newRow("refusing jobs") << "refusing" << "office (idle, not accepting jobs) \u2014 Office laser, Room 12" << 3;
+    QTest::newRow("removed") << "removed" << "office (no longer there)" << 3;
+    QTest::newRow("the service stopped") << "stopped" << "office (not answering) \u2014 Office laser, Room 12" << 3;
+    QTest::newRow("another printer added") << "added" << "office (idle) \u2014 Office laser, Room 12" << 4;
+}
+
+// While the dialog is open the printers' states are read again every few
+// seconds: the entries say what the service says now, while the printer
+// chosen, its fields and what the user set stay as they were.
+void TestPrintDialog::statesStayCurrent()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, office);
+    QFETCH(int, entries);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    auto* printer = part<QComboBox>(&d, "printer");
+    QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
+    QCOMPARE(printer->itemText(0), QStringLiteral("office (idle) \u2014 Office laser, Room 12"));
+    choose(part<QComboBox>(&d, "paper"), QStringLiteral("na_letter_8.5x11in"));
+    typeNumber(part<QSpinBox>(&d, "copies"), 3);
+    part<QSpinBox>(&d, "copies")->interpretText();
+    const qsizetype described = source.asked.size();
+    const int surveys = source.surveys;
+    Queue& q = source.surveyAnswer.queues[0];
+    if (change == QLatin1String("paused"))
+        q.state = Queue::State::Paused;
+    else if (change == QLatin1String("refusing"))
+        q.accepting = false;
+    else if (change == QLatin1String("removed"))
+        source.surveyAnswer.queues.removeFirst();
+    else if (change == QLatin1String("stopped"))
+        source.surveyAnswer = Survey();
+    else
+        source.surveyAnswer.queues.append(queue(QStringLiteral("annex"), QString(), QString()));
+    // Generous: every few seconds, on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(source.surveys > surveys, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(printer->itemText(printer->findData(QStringLiteral("office"))), office, 5000);
+    QCOMPARE(printer->count(), entries);
+    QCOMPARE(printer->itemText(printer->count() - 1), PrintDialog::fileEntryText());
+    QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
+    QCOMPARE(source.asked.size(), described);
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->queue, QStringLiteral("office"));
+    QCOMPARE(d.choice()->media, QByteArray("na_letter_8.5x11in"));
+    QCOMPARE(d.choice()->copies, 3);
 }
 
 TAV_TEST_MAIN(TestPrintDialog)
