@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tav {
@@ -47,6 +48,17 @@ void split(const QByteArray& path, QByteArray& folder, QByteArray& name)
     name = path.mid(slash + 1);
 }
 
+// The file is made beside the target and renamed over it: this user must
+// be able to make and rename files in `folder`, and its file system must
+// take writes.
+bool folderTakesFiles(const QByteArray& folder)
+{
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    struct statvfs fs {};
+    return ::statvfs(folder.constData(), &fs) != 0 || !(fs.f_flag & ST_RDONLY);
+}
+
 // Follows `path` to the file it stands for, by the rules in the header;
 // false for a target that may not be written.
 bool resolve(QByteArray path, Target& t)
@@ -62,7 +74,7 @@ bool resolve(QByteArray path, Target& t)
                 return false;
             // A new file, in a folder that is there.
             struct stat dir {};
-            if (::stat(t.folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+            if (::stat(t.folder.constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) || !folderTakesFiles(t.folder))
                 return false;
             t.exists = false;
             return true;
@@ -70,7 +82,15 @@ bool resolve(QByteArray path, Target& t)
         if (S_ISREG(st.st_mode)) {
             // Replaced only where it could be written in place: a read-only
             // file stays read-only for a user who may not write it.
-            if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+            if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 || !folderTakesFiles(t.folder))
+                return false;
+            // In a sticky folder only the file's owner, the folder's or
+            // root may rename over it.
+            struct stat dir {};
+            if (::stat(t.folder.constData(), &dir) != 0)
+                return false;
+            const uid_t me = ::geteuid();
+            if ((dir.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir.st_uid != me)
                 return false;
             t.exists = true;
             t.old = st;

@@ -5,8 +5,10 @@
 // was and no partial file behind.
 //
 // The target is checked before anything is written: a regular file the
-// process may write, a name not yet taken in a folder, or a symbolic link
-// to one of those. A link in a sticky folder that everyone may write is
+// process may write, or a name not yet taken, in a folder where the process
+// may make and rename files on a file system that takes writes; or a
+// symbolic link to one of those. A file in a sticky folder is replaced only
+// by its owner or the folder's. A link in a sticky folder that everyone may write is
 // followed only when its owner is the user or the folder's owner (the rule
 // the kernel keeps for such folders), since anyone may have planted it
 // there. A device, a FIFO, a socket or a folder is never replaced nor

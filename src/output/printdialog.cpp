@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "output/services.h"
 
@@ -43,6 +47,13 @@ QString nameOf(const QString& queue) { return printservice::Destination::parse(q
 
 // While the service has not answered, it is asked again this often.
 constexpr int kRelistenMs = 2000;
+// Once it has, its printers' states are read again this often.
+constexpr int kResurveyMs = 3000;
+// An entry's role: false once its printer did not answer its description.
+constexpr int kAnsweringRole = Qt::UserRole + 1;
+
+// The text of a queue listed before and gone since.
+QString goneEntryText(const QString& queue) { return QStringLiteral("%1 (no longer there)").arg(queue); }
 
 // A paper's driver keyword, in the paper field beside its PWG name: two of
 // the driver's papers may share a name.
@@ -72,8 +83,17 @@ QString refusedFile(const QString& file)
     const QString shown = QDir::toNativeSeparators(file);
     if (info.isDir())
         return QStringLiteral("%1 is a folder: name a file to print to.").arg(shown);
-    if (!QFileInfo(info.absolutePath()).isDir())
-        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
+    const QString folder = info.absolutePath();
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(shownFolder);
+    // What this user may do there, not what the folder's bits say.
+    const QByteArray native = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::statvfs(native.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+        return QStringLiteral("The folder %1 is on a read-only disk: choose another folder.").arg(shownFolder);
+    if (::faccessat(AT_FDCWD, native.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("You may not write in the folder %1: choose another folder.").arg(shownFolder);
     return QStringLiteral("%1 cannot be written: name another file.").arg(shown);
 }
 
@@ -314,7 +334,9 @@ void PrintDialog::build()
     connect(printer_, &QComboBox::activated, this, [this] { userPicked_ = true; });
     connect(fileName_, &QLineEdit::textEdited, this, [this] { userPicked_ = true; });
     connect(copies_, &QSpinBox::valueChanged, this, [this](int n) { collate_->setEnabled(n > 1); });
-    // While the service has not answered, it is asked again a moment after each failure.
+    // While the service has not answered, it is asked again a moment after
+    // each failure; once it has, a while after each answer, so that the
+    // printers' states stay current. One question at a time.
     relisten_ = new QTimer(this);
     relisten_->setSingleShot(true);
     relisten_->setInterval(kRelistenMs);
@@ -356,8 +378,12 @@ bool PrintDialog::fileEntrySelected() const { return printer_->currentIndex() ==
 
 void PrintDialog::surveyed(const Survey& survey)
 {
-    if (closed_ || survey_.answered)
+    if (closed_)
         return;
+    if (survey_.answered) {
+        resurveyed(survey);
+        return;
+    }
     surveyed_ = true;
     const QString said = surveyStatus_;
     if (!survey.answered) {
@@ -382,7 +408,8 @@ void PrintDialog::surveyed(const Survey& survey)
         for (const Queue& q : survey.queues) {
             // The entry chosen keeps its instance.
             const QString queue = nameOf(chosen) == q.name ? chosen : q.name;
-            printer_->insertItem(at++, queueEntryText(queue, q), queue);
+            printer_->insertItem(at, queueEntryText(queue, q), queue);
+            printer_->setItemData(at++, true, kAnsweringRole);
         }
         if (!userPicked_ && !chosen.isEmpty())
             printer_->setCurrentIndex(printer_->findData(chosen));
@@ -398,6 +425,44 @@ void PrintDialog::surveyed(const Survey& survey)
         status_->setText(surveyStatus_);
     else
         printerChanged();
+    relisten_->start(kResurveyMs);
+}
+
+void PrintDialog::resurveyed(const Survey& survey)
+{
+    if (!survey.abandoned)
+        relisten_->start(kResurveyMs);
+    if (survey.answered)
+        survey_ = survey;
+    // Only the entries' texts change: the entry chosen, and so the fields,
+    // stay as they are.
+    const QSignalBlocker quiet(printer_);
+    const int fileEntry = printer_->count() - 1;
+    for (int i = 0; i < fileEntry; ++i) {
+        const QString queue = printer_->itemData(i).toString();
+        // Not answering, it is listed as last heard of.
+        const Queue* q = survey_.find(queue);
+        QString text;
+        if (!survey.answered)
+            text = queueEntryText(queue, q ? *q : Queue(), false);
+        else if (!q)
+            text = goneEntryText(queue);
+        else
+            text = queueEntryText(queue, *q, printer_->itemData(i, kAnsweringRole).toBool());
+        if (printer_->itemText(i) != text)
+            printer_->setItemText(i, text);
+    }
+    // Printers added since come before the file entry.
+    for (const Queue& q : survey.queues) {
+        bool listed = false;
+        for (int i = 0; i < printer_->count() - 1 && !listed; ++i)
+            listed = nameOf(printer_->itemData(i).toString()) == q.name;
+        if (!listed) {
+            const int at = printer_->count() - 1;
+            printer_->insertItem(at, queueEntryText(q.name, q), q.name);
+            printer_->setItemData(at, true, kAnsweringRole);
+        }
+    }
 }
 
 void PrintDialog::setWaiting(bool waiting)
@@ -453,6 +518,7 @@ void PrintDialog::described(int serial, const Description& d)
         return;
     const int index = printer_->currentIndex();
     const QString queue = printer_->currentData().toString();
+    printer_->setItemData(index, d.answered, kAnsweringRole);
     if (const Queue* q = survey_.find(queue))
         printer_->setItemText(index, queueEntryText(queue, *q, d.answered));
     if (!d.answered) {
@@ -685,10 +751,45 @@ void PrintDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     fitScreen();
+    growToContent();
     if (!screenWatched_ && windowHandle()) {
         screenWatched_ = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this] { fitScreen(); });
     }
+}
+
+bool PrintDialog::event(QEvent* e)
+{
+    const bool handled = QDialog::event(e);
+    // The layout has just placed what changed (a status of more lines, a
+    // longer entry): the fields may now be squeezed under it.
+    if (e->type() == QEvent::LayoutRequest)
+        growToContent();
+    return handled;
+}
+
+void PrintDialog::growToContent()
+{
+    if (!isVisible() || !scroll_ || !scroll_->widget())
+        return;
+    QWidget* fields = scroll_->widget();
+    const QSize view = scroll_->maximumViewportSize();
+    QSize wanted = fields->sizeHint().expandedTo(fields->minimumSizeHint());
+    if (fields->hasHeightForWidth())
+        wanted.setHeight(qMax(wanted.height(), fields->heightForWidth(view.width())));
+    const QSize short_(qMax(0, wanted.width() - view.width()), qMax(0, wanted.height() - view.height()));
+    if (short_.isNull())
+        return;
+    // Never past the screen: there the fields scroll.
+    QSize size = this->size() + short_;
+    if (QScreen* screen = this->screen()) {
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        size = size.boundedTo(screen->availableGeometry().size().shrunkBy(frame));
+    }
+    if (size.width() <= width() && size.height() <= height())
+        return;
+    resize(size.expandedTo(this->size()));
+    fitScreen();
 }
 
 void PrintDialog::fitScreen()

@@ -71,11 +71,14 @@ public:
     void done(int result) override;
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
     void build();
     void surveyed(const printservice::Survey& survey);
+    // A later survey: the entries' states as they are now.
+    void resurveyed(const printservice::Survey& survey);
     void printerChanged();
     void described(int serial, const printservice::Description& d);
     void showFilePapers();
@@ -92,6 +95,9 @@ private:
     // (empty: the file entry).
     void applyStart(const QString& queue);
     void fitScreen();
+    // Grows the dialog, as far as its screen allows, until its fields need
+    // no scroll bar beside a status of any length.
+    void growToContent();
     bool fileEntrySelected() const;
 
     PrintDialogRequest request_;
@@ -104,7 +110,7 @@ private:
     // Each description asked for has a number: only the latest one's answer
     // is taken, so a late answer for a queue left behind changes nothing.
     int serial_ = 0;
-    printservice::Survey survey_; // the first that answered
+    printservice::Survey survey_; // the latest that answered
     int copiesStart_ = 1;          // the copies shown before the user set any
     int colourStart_ = -1;         // the colour shown before the user set any
     QString replaceAsked_;         // a file the save dialog asked to replace
@@ -130,7 +136,7 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    QTimer* relisten_ = nullptr; // asks the service again while it has not answered
+    QTimer* relisten_ = nullptr; // asks the service again: until it answers, then for the states
 };
 
 // The text a queue is listed with: its name ("name" or "name/instance"),

@@ -32,13 +32,49 @@ void printerError() { throw RuntimeError(482, QStringLiteral("Printer error")); 
 
 namespace {
 
-// The service's failure: a service that asks for a password is named in the
-// box, for that the user can act on; anything else is the printer's error.
-[[noreturn]] void serviceFailed(const QString& why)
+// The service was not reached, or the call was given up: it cannot be
+// asked why.
+bool unreached(const QString& why)
 {
-    if (why == printservice::outcomeText(printservice::Outcome::Password))
+    using printservice::Outcome;
+    for (Outcome o : {Outcome::NotRunning, Outcome::Refused, Outcome::NoAnswer, Outcome::Password, Outcome::Busy,
+                      Outcome::Abandoned})
+        if (why == printservice::outcomeText(o))
+            return true;
+    return false;
+}
+
+// The service's failure, named in the box for that the user can act on: a
+// service not reached (not running, refusing the connection, asking for a
+// password, not answering in time), a printer that has gone or refuses jobs
+// (asked of the service once it has answered so); anything else is the
+// printer's error.
+[[noreturn]] void serviceFailed(const QString& why, const QString& queue = QString(), const QObject* owner = nullptr)
+{
+    if (unreached(why))
         throw RuntimeError(482, why);
+    if (!queue.isEmpty()) {
+        const printservice::Survey s = printservice::survey(owner);
+        const QString name = printservice::Destination::parse(queue).name;
+        if (s.answered && !s.has(queue))
+            throw RuntimeError(482, QStringLiteral("The printer %1 is no longer there: choose another printer.").arg(name));
+        if (const printservice::Queue* q = s.find(queue); q && !q->accepting)
+            throw RuntimeError(482, QStringLiteral("The printer %1 does not accept jobs now.").arg(name));
+    }
     printerError();
+}
+
+// A job taken by a paused printer waits there: the user is told once, as it
+// would otherwise seem lost.
+void tellIfPaused(const QString& queue, const QObject* owner)
+{
+    const printservice::Survey s = printservice::survey(owner);
+    const printservice::Queue* q = s.find(queue);
+    if (!q || q->state != printservice::Queue::State::Paused)
+        return;
+    msgbox(QStringLiteral("The printer %1 is paused: the job waits there and prints once the printer is resumed.")
+               .arg(q->name),
+           MbOkOnly | MbInformation, QStringLiteral("Print"));
 }
 
 } // namespace
@@ -286,7 +322,7 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
         if (d.abandoned)
             abandoned();
         if (!d.answered)
-            serviceFailed(d.error);
+            serviceFailed(d.error, docQueue_, settings.owner);
         if (docQueue_ == queue_) {
             learned(d);
         } else {
@@ -424,13 +460,15 @@ void SystemPrinter::send()
         abandoned();
     }
     if (!answer.ok())
-        serviceFailed(answer.error);
+        serviceFailed(answer.error, docQueue_, owner_.data());
     unsent_.clear();
     // It may have printed: said once, and never sent again by a retry.
     if (answer.uncertain)
         msgbox(QStringLiteral("The print service did not confirm this print, and it may have been printed. "
                               "Look in the desktop's print queue before printing it again."),
                MbExclamation, QStringLiteral("Warning"));
+    else
+        tellIfPaused(docQueue_, owner_.data());
 }
 
 void SystemPrinter::abortDoc()

@@ -41,14 +41,22 @@
 #include "outputkit.h"
 #include "printservicekit.h"
 #include "printtestkit.h"
+#include "common/runtime.h"
 #include "common/safefile.h"
 #include "output/printjob.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QPainter>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace tav;
 using tav::test::ModalAnswer;
@@ -348,6 +356,8 @@ private slots:
     void tabOrder();
     void fitsTheScreen_data();
     void fitsTheScreen();
+    void nothingHiddenWhateverTheStatus_data();
+    void nothingHiddenWhateverTheStatus();
     void copiesStartFromTheSaved_data();
     void copiesStartFromTheSaved();
     void mnemonicsReachTheirFields_data();
@@ -357,11 +367,15 @@ private slots:
     void noToTheRealBoxKeepsTheFile();
     void aNameThatCannotBeWrittenIsSaid_data();
     void aNameThatCannotBeWrittenIsSaid();
+    void aFolderThisUserMayNotWriteIsSaid_data();
+    void aFolderThisUserMayNotWriteIsSaid();
     void orientationFollowsTheQueue_data();
     void orientationFollowsTheQueue();
     void printersAppearWhenTheServiceComesUp();
     void asksAgainUntilTheServiceAnswers_data();
     void asksAgainUntilTheServiceAnswers();
+    void statesStayCurrent_data();
+    void statesStayCurrent();
     void cleanupTestCase();
 
 private:
@@ -1119,6 +1133,71 @@ void TestPrintDialog::fitsTheScreen()
     QVERIFY(buttonsSeen);
 }
 
+void TestPrintDialog::nothingHiddenWhateverTheStatus_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("the service stopped") << "service stopped";
+    QTest::newRow("the printer does not answer") << "printer silent";
+    QTest::newRow("a long file name refused") << "file refused";
+}
+
+// Whatever the status says, in two lines or more, the dialog grows to hold
+// it: no scroll bar, and every field and button whole within the dialog
+// and its fields' view. Run on a screen of 1366 x 768 at 1, 1.5 and 2
+// (CMakeLists).
+void TestPrintDialog::nothingHiddenWhateverTheStatus()
+{
+    QFETCH(QString, state);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    if (state == QLatin1String("service stopped")) {
+        source.surveyAnswer = Survey();
+        source.surveyAnswer.error = QStringLiteral("The print service is not running");
+    } else if (state == QLatin1String("printer silent")) {
+        source.descriptions.remove(QStringLiteral("office"));
+    }
+    PrintDialogRequest request;
+    request.proposedFile = QDir::homePath() + QStringLiteral("/Documents/Inspection of imported consignments.pdf");
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    PrintDialog d(&parent, request, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* status = part<QLabel>(&d, "status");
+    if (state == QLatin1String("file refused")) {
+        chooseFileEntry(&d);
+        test::type(part<QLineEdit>(&d, "fileName"),
+                   QStringLiteral("/a/folder/that/is/not/there/with/a/long/name/Inspection of imported consignments.pdf"));
+        test::click(part<QPushButton>(&d, "print"));
+        QVERIFY(!d.choice());
+    }
+    QVERIFY(!status->text().isEmpty());
+    // Laid out again, as the window system would.
+    QTRY_VERIFY(status->height() >= status->heightForWidth(status->width()));
+    QTest::qWait(50);
+    const QString said = QStringLiteral("\"%1\" in %2x%3").arg(status->text()).arg(d.width()).arg(d.height());
+    qInfo("%s on %dx%d", qPrintable(said), d.screen()->availableGeometry().width(),
+          d.screen()->availableGeometry().height());
+    auto* scroll = d.findChild<QAbstractScrollArea*>();
+    QVERIFY(scroll);
+    QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(said));
+    QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(said));
+    const QRect view(scroll->viewport()->mapTo(&d, QPoint()), scroll->viewport()->size());
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&d) || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QRect at(w->mapTo(&d, QPoint()), w->size());
+        const bool inFields = scroll->viewport()->isAncestorOf(w);
+        QVERIFY2(d.rect().contains(at) && (!inFields || view.contains(at)),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5; view %6,%7 %8x%9; %10")
+                                .arg(w->objectName()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                .arg(view.x()).arg(view.y()).arg(view.width()).arg(view.height()).arg(said)));
+    }
+    QVERIFY2(d.screen()->availableGeometry().contains(d.frameGeometry()), qPrintable(said));
+}
+
 void TestPrintDialog::copiesStartFromTheSaved_data()
 {
     QTest::addColumn<QByteArray>("saved"); // the user's saved copies; empty: none
@@ -1391,6 +1470,169 @@ void TestPrintDialog::aNameThatCannotBeWrittenIsSaid()
     QCOMPARE(d.choice()->file, dir.filePath(QStringLiteral("sub/out.pdf")));
 }
 
+namespace {
+
+bool readOnlyFileSystem(const QString& folder)
+{
+    struct statvfs fs {};
+    return !folder.isEmpty() && ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
+}
+
+// The user the tests drop to, where they run as root.
+constexpr uid_t kUnprivileged = 65534;
+
+// Runs the current test's current row again in a process of its own as an
+// ordinary user, in a mount namespace of its own where TAV_READONLY_DIR is
+// a read-only file system; the row passes, fails or skips as it does there.
+// Its home and temporary folder are under `top`, removed after it.
+void runRowAsOrdinaryUser()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is not installed: the row needs an ordinary user");
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString home = top.filePath(QStringLiteral("home"));
+    const QString readOnly = top.filePath(QStringLiteral("ro"));
+    // A shared folder such as /tmp, with root's file that anyone may write.
+    const QString shared = top.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/run")) && QDir().mkpath(readOnly) && QDir().mkpath(shared));
+    for (const QString& d : {top.path(), readOnly})
+        QVERIFY(::chmod(QFile::encodeName(d).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    {
+        QFile others(shared + QStringLiteral("/others.pdf"));
+        QVERIFY(others.open(QIODevice::WriteOnly));
+        QVERIFY(::chmod(QFile::encodeName(others.fileName()).constData(), 0666) == 0);
+    }
+    for (const QString& d : {home, home + QStringLiteral("/run")})
+        QVERIFY(::chown(QFile::encodeName(d).constData(), kUnprivileged, kUnprivileged) == 0
+                && ::chmod(QFile::encodeName(d).constData(), 0700) == 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("TMPDIR"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    env.insert(QStringLiteral("TAV_READONLY_DIR"), readOnly);
+    env.insert(QStringLiteral("TAV_SHARED_DIR"), shared);
+    const QStringList drop{QStringLiteral("--reuid=%1").arg(kUnprivileged),
+                           QStringLiteral("--regid=%1").arg(kUnprivileged), QStringLiteral("--clear-groups"),
+                           QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                           QStringLiteral("%1:%2").arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                                       QString::fromLatin1(QTest::currentDataTag()))};
+    // The mount goes with the namespace, however the run ends.
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    if (!unshare.isEmpty() && QProcess::execute(unshare, {QStringLiteral("--mount"), QStringLiteral("true")}) == 0)
+        run.start(unshare, QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                       QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"),
+                                       QStringLiteral("-c"),
+                                       QStringLiteral("mount -t tmpfs -o ro,size=64k,mode=0755 tmpfs \"$0\" "
+                                                      "2>/dev/null; exec \"$@\""),
+                                       readOnly, setpriv}
+                               + drop);
+    else
+        run.start(setpriv, drop);
+    const bool ended = run.waitForFinished(120000);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished(5000);
+    }
+    const QString out = QString::fromLocal8Bit(run.readAll());
+    QVERIFY2(ended, qPrintable(out));
+    const qsizetype skipped = out.indexOf(QLatin1String("SKIP   :"));
+    if (skipped >= 0 && run.exitCode() == 0)
+        QSKIP(qPrintable(out.mid(skipped).section(QLatin1Char('\n'), 0, 1).simplified()));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(out));
+}
+
+} // namespace
+
+void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid_data()
+{
+    // Under a folder of the test's own ("<dir>"), where "locked" is a folder
+    // the user may read but not write; "<ro>": a read-only file system;
+    // "<shared>": a sticky folder anyone may write, made by root.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said"); // part of the status, <dir> and <ro> as above
+    QTest::newRow("a new file in a folder the user may not write")
+        << "<dir>/locked/out.pdf" << "You may not write in the folder <dir>/locked:";
+    QTest::newRow("the user's own file in that folder")
+        << "<dir>/locked/mine.pdf" << "You may not write in the folder <dir>/locked:";
+    QTest::newRow("a file the user may not write") << "<dir>/readonly.pdf" << "<dir>/readonly.pdf cannot be written";
+    QTest::newRow("a read-only file system") << "<ro>/out.pdf" << "The folder <ro> is on a read-only disk:";
+    QTest::newRow("root's file anyone may write, in a sticky folder")
+        << "<shared>/others.pdf" << "<shared>/others.pdf cannot be written";
+}
+
+// As the user the program runs as, not root: a file the writer could not
+// put in place is said in the dialog, which stays open on the file's name,
+// and the writer itself fails on it too. Run as root, each row runs again
+// as an ordinary user.
+void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid()
+{
+    if (::geteuid() == 0) {
+        runRowAsOrdinaryUser();
+        return;
+    }
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    const QString readOnly = qEnvironmentVariable("TAV_READONLY_DIR");
+    if (name.startsWith(QLatin1String("<ro>")) && !readOnlyFileSystem(readOnly))
+        QSKIP("No read-only file system here (it needs a mount of root's)");
+    const QString shared = qEnvironmentVariable("TAV_SHARED_DIR");
+    if (name.startsWith(QLatin1String("<shared>")) && shared.isEmpty())
+        QSKIP("No file of another user here (root makes it)");
+    OutputFixture f;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(locked));
+    {
+        QFile mine(locked + QStringLiteral("/mine.pdf"));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        QFile readonly(dir.filePath(QStringLiteral("readonly.pdf")));
+        QVERIFY(readonly.open(QIODevice::WriteOnly));
+        QVERIFY(readonly.setPermissions(QFileDevice::ReadOwner));
+    }
+    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0555) == 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+    for (QString* s : {&name, &said})
+        s->replace(QLatin1String("<dir>"), dir.path())
+            .replace(QLatin1String("<ro>"), readOnly)
+            .replace(QLatin1String("<shared>"), shared);
+
+    // The writer does fail there.
+    bool writerFailed = false;
+    try {
+        writeFileWhole(name, "%PDF-");
+    } catch (const RuntimeError&) {
+        writerFailed = true;
+    }
+    QVERIFY(writerFailed);
+
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    chooseFileEntry(&d);
+    test::type(part<QLineEdit>(&d, "fileName"), name);
+    test::click(part<QPushButton>(&d, "print"));
+    QVERIFY(d.isVisible());
+    QVERIFY(!d.choice());
+    const QString status = part<QLabel>(&d, "status")->text();
+    QVERIFY2(status.contains(said), qPrintable(status));
+    QCOMPARE(QApplication::focusWidget(), part<QLineEdit>(&d, "fileName"));
+    QCOMPARE(f.msgs.count(), 0);
+    // Mended, it prints.
+    test::type(part<QLineEdit>(&d, "fileName"), dir.filePath(QStringLiteral("out.pdf")));
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->file, dir.filePath(QStringLiteral("out.pdf")));
+}
+
 void TestPrintDialog::orientationFollowsTheQueue_data()
 {
     QTest::addColumn<QString>("queue");
@@ -1564,14 +1806,73 @@ void TestPrintDialog::asksAgainUntilTheServiceAnswers()
     QVERIFY2(again >= 1800 && again < 2500, qPrintable(QString::number(again)));
     QCOMPARE(printer->currentData().toString(), typedFirst ? QString() : QStringLiteral("office"));
     if (typedFirst) {
-        // Answered, it is not asked again.
-        QTest::qWait(2500);
-        QCOMPARE(source.surveys, 2);
+        // Asked again for the printers' states, the file named stays chosen.
+        QTRY_VERIFY_WITH_TIMEOUT(source.surveys >= 3, 15000);
+        QCOMPARE(printer->currentData().toString(), QString());
+        QCOMPARE(part<QLineEdit>(&d, "fileName")->text(), tempFileName("tav-Mine.pdf"));
     }
     part<QPushButton>(&d, "print")->click();
     QVERIFY(d.choice());
     QCOMPARE(d.choice()->queue, typedFirst ? QString() : QStringLiteral("office"));
     QCOMPARE(d.choice()->file, typedFirst ? tempFileName("tav-Mine.pdf") : QString());
+}
+
+void TestPrintDialog::statesStayCurrent_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("office"); // the office entry afterwards
+    QTest::addColumn<int>("entries");
+    QTest::newRow("paused") << "paused" << "office (paused) \u2014 Office laser, Room 12" << 3;
+    QTest::newRow("refusing jobs") << "refusing" << "office (idle, not accepting jobs) \u2014 Office laser, Room 12" << 3;
+    QTest::newRow("removed") << "removed" << "office (no longer there)" << 3;
+    QTest::newRow("the service stopped") << "stopped" << "office (not answering) \u2014 Office laser, Room 12" << 3;
+    QTest::newRow("another printer added") << "added" << "office (idle) \u2014 Office laser, Room 12" << 4;
+}
+
+// While the dialog is open the printers' states are read again every few
+// seconds: the entries say what the service says now, while the printer
+// chosen, its fields and what the user set stay as they were.
+void TestPrintDialog::statesStayCurrent()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, office);
+    QFETCH(int, entries);
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    PrintDialog d(nullptr, {}, source);
+    d.show();
+    auto* printer = part<QComboBox>(&d, "printer");
+    QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
+    QCOMPARE(printer->itemText(0), QStringLiteral("office (idle) \u2014 Office laser, Room 12"));
+    choose(part<QComboBox>(&d, "paper"), QStringLiteral("na_letter_8.5x11in"));
+    typeNumber(part<QSpinBox>(&d, "copies"), 3);
+    part<QSpinBox>(&d, "copies")->interpretText();
+    const qsizetype described = source.asked.size();
+    const int surveys = source.surveys;
+    Queue& q = source.surveyAnswer.queues[0];
+    if (change == QLatin1String("paused"))
+        q.state = Queue::State::Paused;
+    else if (change == QLatin1String("refusing"))
+        q.accepting = false;
+    else if (change == QLatin1String("removed"))
+        source.surveyAnswer.queues.removeFirst();
+    else if (change == QLatin1String("stopped"))
+        source.surveyAnswer = Survey();
+    else
+        source.surveyAnswer.queues.append(queue(QStringLiteral("annex"), QString(), QString()));
+    // Generous: every few seconds, on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(source.surveys > surveys, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(printer->itemText(printer->findData(QStringLiteral("office"))), office, 5000);
+    QCOMPARE(printer->count(), entries);
+    QCOMPARE(printer->itemText(printer->count() - 1), PrintDialog::fileEntryText());
+    QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
+    QCOMPARE(source.asked.size(), described);
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(d.choice()->queue, QStringLiteral("office"));
+    QCOMPARE(d.choice()->media, QByteArray("na_letter_8.5x11in"));
+    QCOMPARE(d.choice()->copies, 3);
 }
 
 TAV_TEST_MAIN(TestPrintDialog)

@@ -10,6 +10,7 @@
 #include "output/canvas.h"
 #include "output/fprintpp.h"
 #include "output/fprintpreview.h"
+#include "output/printdialog.h"
 #include "output/services.h"
 #include "outputkit.h"
 #include "platform/controls.h"
@@ -350,6 +351,8 @@ private slots:
     void refusedJobSaysSoOnce();
     void retryAfterARefusalPrints();
     void pausedQueueKeepsTheJob();
+    void queueChangedWhileTheDialogIsOpen_data();
+    void queueChangedWhileTheDialogIsOpen();
     void paperIsEachWindowsOwn();
     void letterIsLetter();
     void jobsCarryTheirWindowsName();
@@ -723,20 +726,30 @@ void TestPrintService::refusedJobSaysSoOnce_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("table");
-    for (const char* failure : {"queue rejects jobs", "printer removed", "service stopped"}) {
+    QTest::addColumn<QString>("said"); // the box's first line
+    const struct {
+        const char* failure;
+        const char* said;
+    } failures[] = {
+        {"queue rejects jobs", "The printer office does not accept jobs now."},
+        {"printer removed", "The printer gone is no longer there: choose another printer."},
+        {"service stopped", "The print service is not running"},
+    };
+    for (const auto& [failure, said] : failures) {
         QTest::newRow(qPrintable(QStringLiteral("table, %1").arg(QLatin1String(failure))))
-            << QString::fromLatin1(failure) << true;
+            << QString::fromLatin1(failure) << true << QString::fromLatin1(said);
         QTest::newRow(qPrintable(QStringLiteral("page, %1").arg(QLatin1String(failure))))
-            << QString::fromLatin1(failure) << false;
+            << QString::fromLatin1(failure) << false << QString::fromLatin1(said);
     }
 }
 
 // A print that the service never takes is one box, of the window that
-// printed, and leaves no job behind, whole or in part.
+// printed, which names why, and leaves no job behind, whole or in part.
 void TestPrintService::refusedJobSaysSoOnce()
 {
     QFETCH(QString, failure);
     QFETCH(bool, table);
+    QFETCH(QString, said);
     const QString gone = QStringLiteral("gone");
     OfficeFixture f;
     SystemPrinter& office = f.office;
@@ -768,6 +781,7 @@ void TestPrintService::refusedJobSaysSoOnce()
     const int boxes = f.msgs.count();
     const QString title = boxes ? f.msgs.last().title : QString();
     const int style = boxes ? f.msgs.last().style : 0;
+    const QString text = boxes ? f.msgs.last().text : QString();
 
     if (failure == QLatin1String("queue rejects jobs"))
         service_.run(QStringLiteral("cupsaccept"), {kQueue});
@@ -775,6 +789,7 @@ void TestPrintService::refusedJobSaysSoOnce()
         QVERIFY2(service_.resume(&why), qPrintable(why));
     QCOMPARE(boxes, 1);
     QCOMPARE(title, table ? QStringLiteral("Error PrintPreView") : QStringLiteral("Error FPrintPP"));
+    QCOMPARE(text.section(QChar(13), 0, 0), said);
     QCOMPARE(style & 7, table ? int(MbAbortRetryIgnore) : style & 7);
     QVERIFY(!office.active());
     QCOMPARE(service_.jobs(0, 0).size(), 0);
@@ -807,7 +822,8 @@ void TestPrintService::retryAfterARefusalPrints()
     QVERIFY(!office.active());
 }
 
-// A paused queue takes the job and keeps it until it goes on: no failure.
+// A paused queue takes the job and keeps it until it goes on: no failure,
+// one box that says the job waits there.
 void TestPrintService::pausedQueueKeepsTheJob()
 {
     OfficeFixture f;
@@ -816,11 +832,125 @@ void TestPrintService::pausedQueueKeepsTheJob()
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     const int boxes = f.msgs.count();
+    const QString text = boxes ? f.msgs.last().text : QString();
+    const int style = boxes ? f.msgs.last().style : 0;
     const int waiting = service_.waitingJobs(kQueue);
     service_.run(QStringLiteral("cupsenable"), {kQueue});
-    QCOMPARE(boxes, 0);
+    QCOMPARE(boxes, 1);
+    QCOMPARE(text, QStringLiteral("The printer office is paused: the job waits there and prints once the printer is resumed."));
+    QCOMPARE(style & 0x70, int(MbInformation));
     QCOMPARE(waiting, 1);
     QCOMPARE(service_.jobs(1).size(), 1);
+}
+
+void TestPrintService::queueChangedWhileTheDialogIsOpen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("listed"); // the entry's state once changed
+    QTest::addColumn<QString>("said");   // the one box's first line
+    QTest::addColumn<int>("printed");
+    QTest::newRow("removed (lpadmin -x)") << "removed" << "(no longer there)"
+                                          << "The printer gone is no longer there: choose another printer." << 0;
+    QTest::newRow("refusing jobs (cupsreject)") << "refusing" << "(idle, not accepting jobs)"
+                                                << "The printer gone does not accept jobs now." << 0;
+    QTest::newRow("paused (cupsdisable)")
+        << "paused" << "(paused)"
+        << "The printer gone is paused: the job waits there and prints once the printer is resumed." << 1;
+}
+
+// A queue removed, refusing jobs or paused while the print dialog is open:
+// within a few seconds its entry says so, and the print of what the dialog
+// chose gives one message that names why (a paused queue keeps the job,
+// which prints once resumed).
+void TestPrintService::queueChangedWhileTheDialogIsOpen()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, listed);
+    QFETCH(QString, said);
+    QFETCH(int, printed);
+    const QString queue = QStringLiteral("gone");
+    OutputFixture f;
+    QVERIFY(service_.addQueue(queue));
+    const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); });
+    QString before, after;
+    bool seen = false;
+    int ticks = 0;
+    // Watched from the dialog's own loop: the queue changes once the dialog
+    // has settled, and Print is pressed once its entry has changed, or
+    // after twenty seconds; anything else is cancelled.
+    QElapsedTimer since;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        if (d->objectName() != QLatin1String("PrintDialog") || ++ticks > 2000) {
+            d->reject();
+            return;
+        }
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printer"));
+        if (!seen) {
+            if (!settled(d))
+                return;
+            seen = true;
+            before = printers->currentText();
+            if (change == QLatin1String("removed"))
+                service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+            else if (change == QLatin1String("refusing"))
+                service_.run(QStringLiteral("cupsreject"), {queue});
+            else
+                service_.run(QStringLiteral("cupsdisable"), {queue});
+            since.start();
+            return;
+        }
+        // Every few seconds: generous, for a loaded machine.
+        if (printers->currentText() == before && since.elapsed() < 20000)
+            return;
+        after = printers->currentText();
+        watch.stop();
+        d->findChild<QPushButton*>(QStringLiteral("print"))->click();
+    });
+    watch.start(30);
+    QWidget parent;
+    parent.show();
+    PrintDialogRequest request;
+    request.queue = queue;
+    const std::optional<PrintChoice> choice = execPrintDialog(&parent, request, serviceSource());
+    QVERIFY(seen);
+    QVERIFY2(before.startsWith(queue + QStringLiteral(" (idle)")), qPrintable(before));
+    QVERIFY2(after.startsWith(queue + QLatin1Char(' ') + listed), qPrintable(after));
+    QVERIFY(choice);
+    QCOMPARE(choice->queue, queue);
+
+    // Printed as the program prints it.
+    QString failed;
+    {
+        SystemPrinter p;
+        DocSettings settings;
+        settings.choice = choice;
+        try {
+            if (p.beginDoc(settings)) {
+                p.painter().drawText(QPointF(600, 600), QStringLiteral("Changed"));
+                p.endDoc();
+            }
+        } catch (const RuntimeError& e) {
+            failed = e.description();
+        }
+    }
+    // A queue removed has none (lpstat says it is not there).
+    const int waiting = change == QLatin1String("removed") ? 0 : service_.waitingJobs(queue);
+    if (change == QLatin1String("paused"))
+        service_.run(QStringLiteral("cupsenable"), {queue});
+    if (printed) {
+        QCOMPARE(failed, QString());
+        QCOMPARE(f.msgs.count(), 1);
+        QCOMPARE(f.msgs.last().text, said);
+    } else {
+        QCOMPARE(f.msgs.count(), 0);
+        QCOMPARE(failed, said);
+    }
+    QCOMPARE(waiting, printed);
+    QCOMPARE(service_.jobs(printed).size(), printed);
 }
 
 // A custom landscape paper chosen for one picture print is that print's:
