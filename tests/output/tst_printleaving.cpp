@@ -577,9 +577,10 @@ void TestPrintLeaving::aReleaseGoneOutIsTheServices_data()
 // its turn behind others': the service carries the release out at once, but
 // its answer comes after the limit or never. The job is the service's from
 // then on: no Cancel-Job reaches the service, the job waits, and it prints
-// once the queue goes on. The user is told nothing when the window closed
-// or the job is found let go, never "Printer error", and where the job
-// cannot be looked up, that it may have gone out.
+// once the queue goes on. The user is told nothing of the print when the
+// window closed or the job is found let go (at most that the queue is
+// paused), never "Printer error", and where the job cannot be looked up,
+// that it may have gone out.
 void TestPrintLeaving::aReleaseGoneOutIsTheServices()
 {
     QFETCH(QString, answer);
@@ -640,7 +641,9 @@ void TestPrintLeaving::aReleaseGoneOutIsTheServices()
                      && f.msgs.last().text.contains(QStringLiteral("print queue")),
                  qPrintable(figures));
     } else {
-        QVERIFY2(f.msgs.count() == 0, qPrintable(figures));
+        // Nothing of the print's own; the queue's pause may be said.
+        QVERIFY2(f.msgs.count() == 0 || (f.msgs.count() == 1 && f.msgs.last().text.contains(QStringLiteral("is paused"))),
+                 qPrintable(figures));
     }
     // The queue goes on: the print comes out, once.
     service_.run(QStringLiteral("cupsenable"), {kQueue});
