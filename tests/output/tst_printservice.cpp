@@ -849,13 +849,18 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen_data()
     QTest::addColumn<QString>("listed"); // the entry's state once changed
     QTest::addColumn<QString>("said");   // the one box's first line
     QTest::addColumn<int>("printed");
+    // The dialog over the print set-up window, as its Print opens it.
+    QTest::addColumn<bool>("overSetUp");
     QTest::newRow("removed (lpadmin -x)") << "removed" << "(no longer there)"
-                                          << "The printer gone is no longer there: choose another printer." << 0;
+                                          << "The printer gone is no longer there: choose another printer." << 0
+                                          << false;
     QTest::newRow("refusing jobs (cupsreject)") << "refusing" << "(idle, not accepting jobs)"
-                                                << "The printer gone does not accept jobs now." << 0;
+                                                << "The printer gone does not accept jobs now." << 0 << false;
     QTest::newRow("paused (cupsdisable)")
         << "paused" << "(paused)"
-        << "The printer gone is paused: the job waits there and prints once the printer is resumed." << 1;
+        << "The printer gone is paused: the job waits there and prints once the printer is resumed." << 1 << false;
+    QTest::newRow("refusing jobs, over the print set-up window")
+        << "refusing" << "(idle, not accepting jobs)" << "The printer gone does not accept jobs now." << 0 << true;
 }
 
 // A queue removed, refusing jobs or paused while the print dialog is open:
@@ -868,6 +873,7 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen()
     QFETCH(QString, listed);
     QFETCH(QString, said);
     QFETCH(int, printed);
+    QFETCH(bool, overSetUp);
     const QString queue = QStringLiteral("gone");
     OutputFixture f;
     QVERIFY(service_.addQueue(queue));
@@ -911,11 +917,18 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen()
         d->findChild<QPushButton*>(QStringLiteral("print"))->click();
     });
     watch.start(30);
-    QWidget parent;
-    parent.show();
+    QWidget plain;
+    if (overSetUp)
+        fprintpp().show(); // with no picture to load: its box is not the print's
+    else
+        plain.show();
+    const int boxesBefore = f.msgs.count();
     PrintDialogRequest request;
     request.queue = queue;
-    const std::optional<PrintChoice> choice = execPrintDialog(&parent, request, serviceSource());
+    const std::optional<PrintChoice> choice
+        = execPrintDialog(overSetUp ? fprintpp().widget() : &plain, request, serviceSource());
+    if (overSetUp)
+        fprintpp().unload();
     QVERIFY(seen);
     QVERIFY2(before.startsWith(queue + QStringLiteral(" (idle)")), qPrintable(before));
     QVERIFY2(after.startsWith(queue + QLatin1Char(' ') + listed), qPrintable(after));
@@ -943,10 +956,10 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen()
         service_.run(QStringLiteral("cupsenable"), {queue});
     if (printed) {
         QCOMPARE(failed, QString());
-        QCOMPARE(f.msgs.count(), 1);
+        QCOMPARE(f.msgs.count() - boxesBefore, 1);
         QCOMPARE(f.msgs.last().text, said);
     } else {
-        QCOMPARE(f.msgs.count(), 0);
+        QCOMPARE(f.msgs.count() - boxesBefore, 0);
         QCOMPARE(failed, said);
     }
     QCOMPARE(waiting, printed);

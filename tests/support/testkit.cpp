@@ -1,11 +1,14 @@
 #include "testkit.h"
 
+#include <QDialog>
+
 #include "platform/actions.h"
 #include "platform/controls.h"
 #include "platform/pictures.h"
 #include "shell/app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -17,11 +20,16 @@
 namespace tav::test {
 
 namespace {
+// A window's own timer: one of a dialog the window opened (the print
+// dialog asking the service again) is the dialog's, and goes by the clock.
 bool inWindow(const QObject* o)
 {
-    for (; o; o = o->parent())
+    for (; o; o = o->parent()) {
+        if (qobject_cast<const QDialog*>(o))
+            return false;
         if (qobject_cast<const FormWidget*>(o))
             return true;
+    }
     return false;
 }
 } // namespace
@@ -47,7 +55,7 @@ QList<QTimer*> TimerGate::running()
         if (f->visible())
             if (FormWidget* w = f->widgetIfLoaded())
                 for (QTimer* t : w->findChildren<QTimer*>())
-                    if (t->isActive() && t->interval() > 0)
+                    if (t->isActive() && t->interval() > 0 && inWindow(t))
                         out << t;
     return out;
 }
