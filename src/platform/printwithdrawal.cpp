@@ -496,7 +496,8 @@ public:
         item.serial = ++serial_;
         items_.push_back(std::move(item));
         fresh_ = true;
-        if (!started_) {
+        // The program's end has begun: kept for the hand-over, not looked for.
+        if (!started_ && !stop_) {
             try {
                 thread_ = std::thread([this] { run(); });
                 started_ = true;
@@ -511,6 +512,17 @@ public:
     {
         std::lock_guard<std::mutex> l(m_);
         return int(items_.size());
+    }
+
+    // No look begins from now on, and one under way ends; what is given up
+    // meanwhile waits for the hand-over.
+    void stopLooking()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        stop_ = true;
+        __atomic_store_n(&cancelConnect_, 1, __ATOMIC_SEQ_CST);
+        looking_.cut();
+        wake_.notify_all();
     }
 
     void handOverAll()
@@ -698,6 +710,15 @@ int jobsToWithdraw() noexcept
         return Withdrawer::instance().count();
     } catch (...) {
         return 0;
+    }
+}
+
+void stopWithdrawing() noexcept
+{
+    try {
+        Withdrawer::instance().stopLooking();
+    } catch (...) {
+        // Out of memory at the program's end: the hand-over stops it.
     }
 }
 

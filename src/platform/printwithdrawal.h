@@ -59,6 +59,9 @@ JobStand jobStand(http_t* http, const QByteArray& uuid, int id) noexcept;
 // session, no window system, the list on its standard input), which is
 // never waited for. A job given up after this is handed over at once.
 void handOverWithdrawals() noexcept;
+// The program's end begins: the looking stops at once, and a job given up
+// from now on waits for handOverWithdrawals, which follows.
+void stopWithdrawing() noexcept;
 
 // First thing in the application's constructor, before any of Qt is made:
 // in a process started by handOverWithdrawals, withdraws the jobs handed

@@ -614,6 +614,9 @@ void shutdownWorker()
     if (g_shutdown.exchange(true))
         return;
     const auto began = Clock::now();
+    // Calls given up now may leave jobs to withdraw: they wait for the
+    // hand-over rather than start a look the end would wait for.
+    stopWithdrawing();
     if (Threads::made_)
         Threads::instance().shutdown();
     handOverWithdrawals();
