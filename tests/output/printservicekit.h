@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMarginsF>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -18,11 +19,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <cups/cups.h>
+#include <cups/ppd.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -611,6 +614,46 @@ inline QImage renderedPage(const QString& pdf, int dpi)
                                          QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
     p.waitForFinished(30000);
     return QImage(dir.filePath(QStringLiteral("page.png")));
+}
+
+// The printable area of a paper as the service itself describes the queue
+// (the imageable area in the driver description it serves), in points from
+// the top-left corner of the page; a landscape page is the paper turned a
+// quarter either way, so each of its sides keeps the wider of the two
+// borders it may meet. Empty where the service does not say.
+inline QRectF servedPrintable(const QString& queue, const char* paper, bool landscape = false)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
+    const QByteArray name = file ? QByteArray(file) : QByteArray();
+    ppd_file_t* ppd = name.isEmpty() ? nullptr : ppdOpenFile(name.constData());
+    QSizeF size;
+    QMarginsF border;
+    if (ppd) {
+        if (const ppd_size_t* z = ppdPageSize(ppd, paper)) {
+            size = QSizeF(z->width, z->length);
+            border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
+        }
+        ppdClose(ppd);
+    }
+    if (!name.isEmpty())
+        ::unlink(name.constData());
+#pragma GCC diagnostic pop
+    if (size.isEmpty())
+        return {};
+    if (landscape) {
+        const double across = std::max(border.top(), border.bottom());
+        const double along = std::max(border.left(), border.right());
+        size.transpose();
+        border = QMarginsF(across, along, across, along);
+    }
+    return QRectF(QPointF(border.left(), border.top()),
+                  QPointF(size.width() - border.right(), size.height() - border.bottom()));
+}
+inline QRectF servedPrintable(const QString& queue, const QString& paper, bool landscape = false)
+{
+    return servedPrintable(queue, paper.toUtf8().constData(), landscape);
 }
 
 } // namespace tav::test

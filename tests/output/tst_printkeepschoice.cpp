@@ -84,40 +84,6 @@ void throughProperties(QDialog* d, const char* keyword, const std::function<void
     button->click();
 }
 
-// The printable area of a paper as the service describes the queue, points
-// from the page's top-left corner; turned, each side keeps the wider of the
-// two borders it may meet. Empty where the service does not say.
-QRectF servedPrintable(const QString& queue, const QString& paper, bool landscape)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
-    const QByteArray name = file ? QByteArray(file) : QByteArray();
-    ppd_file_t* ppd = name.isEmpty() ? nullptr : ppdOpenFile(name.constData());
-    QSizeF size;
-    QMarginsF border;
-    if (ppd) {
-        if (const ppd_size_t* z = ppdPageSize(ppd, paper.toUtf8().constData())) {
-            size = QSizeF(z->width, z->length);
-            border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
-        }
-        ppdClose(ppd);
-    }
-    if (!name.isEmpty())
-        ::unlink(name.constData());
-#pragma GCC diagnostic pop
-    if (size.isEmpty())
-        return {};
-    if (landscape) {
-        const double across = std::max(border.top(), border.bottom());
-        const double along = std::max(border.left(), border.right());
-        size.transpose();
-        border = QMarginsF(across, along, across, along);
-    }
-    return QRectF(QPointF(border.left(), border.top()),
-                  QPointF(size.width() - border.right(), size.height() - border.bottom()));
-}
-
 // The red ink of a PDF's first page, in points from the paper's corner.
 QRectF redInk(const QString& pdf)
 {
@@ -285,7 +251,7 @@ void TestPrintKeepsChoice::sheetCarriesIntoItsPrint()
              qPrintable(QStringLiteral("%1 x %2 pt").arg(pages[0].points.width()).arg(pages[0].points.height())));
     // A file has no border; the printer's page keeps the driver's.
     const QRectF printable =
-        toFile ? QRectF(QPointF(0, 0), expected) : servedPrintable(QStringLiteral("office"), paper, landscape);
+        toFile ? QRectF(QPointF(0, 0), expected) : test::servedPrintable(QStringLiteral("office"), paper, landscape);
     QVERIFY(!printable.isEmpty());
     const QRectF place = printedPlace(pp.layout(), printable.width(), printable.height())
                              .translated(printable.topLeft());
@@ -410,7 +376,7 @@ void TestPrintKeepsChoice::tableFitsThePaperChosen()
     QFETCH(bool, narrower);
     SmallQueue queue(service_);
     QVERIFY(queue.made);
-    const QRectF printable = servedPrintable(queue.name, keyword, false);
+    const QRectF printable = test::servedPrintable(queue.name, keyword, false);
     QVERIFY(!printable.isEmpty());
     OfficeFixture f(false);
     f.office.choose(queue.name);

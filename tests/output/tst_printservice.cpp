@@ -244,42 +244,6 @@ QList<int> printedRows(const test::KeptJob& job)
     return rows;
 }
 
-// The printable area of a paper as the service itself describes the queue
-// (the imageable area in the driver description it serves), in points from
-// the top-left corner of the page; a landscape page is the paper turned a
-// quarter either way, so each of its sides keeps the wider of the two
-// borders it may meet. Empty where the service does not say.
-QRectF servedPrintable(const QString& queue, const char* paper, bool landscape = false)
-{
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData());
-    const QByteArray name = file ? QByteArray(file) : QByteArray();
-    ppd_file_t* ppd = name.isEmpty() ? nullptr : ppdOpenFile(name.constData());
-    QSizeF size;
-    QMarginsF border;
-    if (ppd) {
-        if (const ppd_size_t* z = ppdPageSize(ppd, paper)) {
-            size = QSizeF(z->width, z->length);
-            border = QMarginsF(z->left, z->length - z->top, z->width - z->right, z->bottom);
-        }
-        ppdClose(ppd);
-    }
-    if (!name.isEmpty())
-        ::unlink(name.constData());
-#pragma GCC diagnostic pop
-    if (size.isEmpty())
-        return {};
-    if (landscape) {
-        const double across = std::max(border.top(), border.bottom());
-        const double along = std::max(border.left(), border.right());
-        size.transpose();
-        border = QMarginsF(across, along, across, along);
-    }
-    return QRectF(QPointF(border.left(), border.top()),
-                  QPointF(size.width() - border.right(), size.height() - border.bottom()));
-}
-
 // The red ink of a job's first page (any ink: `anyInk`), in points from the
 // paper's corner.
 QRectF redInk(const test::KeptJob& job, bool anyInk = false)
@@ -649,7 +613,7 @@ void TestPrintService::insideTheMarginsTheServiceReports()
     const QString queue = wide ? QStringLiteral("wide72") : QStringLiteral("narrow18");
     QVERIFY(service_.addQueue(queue, {}, wide ? PrintService::Driver::Wide : PrintService::Driver::Margins));
     const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); });
-    const QRectF printable = servedPrintable(queue, paper.constData());
+    const QRectF printable = test::servedPrintable(queue, paper.constData());
     QVERIFY2(!printable.isEmpty(), "the service describes no printable area");
     const QSizeF paperSize = paper == "Letter" ? QSizeF(612, 792) : QSizeF(595, 842);
 
@@ -2138,7 +2102,7 @@ void TestPrintService::orientationChosenShapesThePage()
     TestQueue q(service_, queue, PrintService::Driver::Margins,
                 queueLandscape ? QStringList{QStringLiteral("orientation-requested-default=4")} : QStringList{}, {});
     QVERIFY(q.made);
-    const QRectF printable = servedPrintable(queue, "A4", landscape);
+    const QRectF printable = test::servedPrintable(queue, "A4", landscape);
     QVERIFY(!printable.isEmpty());
     OfficeFixture f(false);
     f.office.choose(queue);
