@@ -2,8 +2,8 @@
 // What the tests that print through the test's own print service share: the
 // table they print, the page that shows it, short limits, a watch on the
 // event loop, the service's jobs as it reports them, the proxy put in front
-// of the service, a dialog's controls by name, and a modal box answered
-// from inside its loop.
+// of the service, a dialog's controls by name, a modal box answered from
+// inside its loop, and a small service of the test's own on a socket file.
 
 #include "common/runtime.h"
 #include "common/tabelaimp.h"
@@ -24,9 +24,19 @@
 #include <QTimer>
 
 #include <cups/cups.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <list>
+#include <string>
+#include <thread>
 #include <utility>
 
 namespace tav::test {
@@ -313,6 +323,73 @@ private:
     IppProxy proxy_;
     QString why_;
     bool started_ = false;
+};
+
+// A small service of the test's own on a socket file: each connection it
+// takes is answered by `serve` on a thread of its own, and closed when that
+// returns. Every wait is bounded: once ending() the answers are to stop,
+// and the service's end waits for them. Its owner keeps it as its last
+// member, so that it ends before what its answers use.
+class SocketFileService {
+public:
+    explicit SocketFileService(std::function<void(int connection)> serve) : serve_(std::move(serve)) {}
+    ~SocketFileService()
+    {
+        ending_ = true;
+        if (acceptor_.joinable())
+            acceptor_.join();
+        for (std::thread& t : answering_)
+            t.join();
+        if (listener_ >= 0) {
+            ::close(listener_);
+            ::unlink(path_.c_str());
+        }
+    }
+    SocketFileService(const SocketFileService&) = delete;
+    SocketFileService& operator=(const SocketFileService&) = delete;
+
+    // Listens at `path`; false where it cannot.
+    bool start(const QString& path)
+    {
+        path_ = path.toStdString();
+        sockaddr_un a{};
+        if (path_.size() >= sizeof a.sun_path)
+            return false;
+        a.sun_family = AF_UNIX;
+        std::memcpy(a.sun_path, path_.c_str(), path_.size() + 1);
+        ::unlink(path_.c_str());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+            || ::listen(listener_, 16) != 0)
+            return false;
+        acceptor_ = std::thread([this] { acceptLoop(); });
+        return true;
+    }
+    QString socket() const { return QString::fromStdString(path_); }
+    bool ending() const { return ending_; }
+
+private:
+    void acceptLoop()
+    {
+        while (!ending_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0)
+                answering_.emplace_back([this, c] {
+                    serve_(c);
+                    ::close(c);
+                });
+        }
+    }
+
+    const std::function<void(int)> serve_;
+    std::string path_;
+    int listener_ = -1;
+    std::atomic<bool> ending_{false};
+    std::thread acceptor_;
+    std::list<std::thread> answering_; // the acceptor's alone while it runs
 };
 
 } // namespace tav::test

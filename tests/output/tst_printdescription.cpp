@@ -22,13 +22,11 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -132,38 +130,11 @@ public:
     };
 
     explicit DescriptionService(Serving serving) : serving_(serving) {}
-    ~DescriptionService()
-    {
-        ending_ = true;
-        if (acceptor_.joinable())
-            acceptor_.join();
-        for (std::thread& t : answering_)
-            t.join();
-        if (listener_ >= 0) {
-            ::close(listener_);
-            ::unlink(path_.c_str());
-        }
-    }
     DescriptionService(const DescriptionService&) = delete;
     DescriptionService& operator=(const DescriptionService&) = delete;
 
-    bool start(const QString& path)
-    {
-        path_ = path.toStdString();
-        sockaddr_un a{};
-        if (path_.size() >= sizeof a.sun_path)
-            return false;
-        a.sun_family = AF_UNIX;
-        std::memcpy(a.sun_path, path_.c_str(), path_.size() + 1);
-        ::unlink(path_.c_str());
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
-            || ::listen(listener_, 16) != 0)
-            return false;
-        acceptor_ = std::thread([this] { acceptLoop(); });
-        return true;
-    }
-    QString socket() const { return QString::fromStdString(path_); }
+    bool start(const QString& path) { return service_.start(path); }
+    QString socket() const { return service_.socket(); }
     int descriptionsAsked() const { return asked_; }
     // The description's connection found closed by the program while it was
     // being sent; the time it was found so.
@@ -176,26 +147,11 @@ public:
     qint64 sentOfDescription() const { return sent_; }
 
 private:
-    void acceptLoop()
-    {
-        while (!ending_) {
-            pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 50) != 1)
-                continue;
-            const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c >= 0)
-                answering_.emplace_back([this, c] {
-                    serve(c);
-                    ::close(c);
-                });
-        }
-    }
-
     // False when the program has closed its end, or the test ends.
     bool send(int c, const char* data, size_t n)
     {
         while (n > 0) {
-            if (ending_)
+            if (service_.ending())
                 return false;
             pollfd p{c, POLLOUT, 0};
             if (::poll(&p, 1, 50) < 1)
@@ -223,7 +179,7 @@ private:
     void noteClosed()
     {
         std::lock_guard<std::mutex> l(m_);
-        if (!closedWhileSending_ && !ending_) {
+        if (!closedWhileSending_ && !service_.ending()) {
             closedWhileSending_ = true;
             closedAt_ = Clock::now();
         }
@@ -255,7 +211,7 @@ private:
                     return true;
                 }
             }
-            if (ending_)
+            if (service_.ending())
                 return false;
             pollfd p{c, POLLIN, 0};
             if (::poll(&p, 1, 50) != 1)
@@ -425,16 +381,12 @@ private:
     }
 
     const Serving serving_;
-    std::string path_;
-    int listener_ = -1;
-    std::atomic<bool> ending_{false};
     std::atomic<int> asked_{0};
     std::atomic<bool> closedWhileSending_{false};
     std::atomic<qint64> sent_{0};
     mutable std::mutex m_;
     Clock::time_point closedAt_{};
-    std::thread acceptor_;
-    std::list<std::thread> answering_; // the acceptor's alone while it runs
+    test::SocketFileService service_{[this](int c) { serve(c); }};
 };
 
 // The program talks to the service at `server` for as long as this lives.

@@ -41,7 +41,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <list>
 #include <mutex>
 #include <thread>
 
@@ -66,49 +65,11 @@ const QString kGivenUp = QStringLiteral("The print was given up");
 // answered "401 Unauthorized" (Basic), and its connection closed.
 class PasswordService {
 public:
-    bool start(const QString& path)
-    {
-        path_ = path.toStdString();
-        sockaddr_un a{};
-        if (path_.size() >= sizeof a.sun_path)
-            return false;
-        a.sun_family = AF_UNIX;
-        std::memcpy(a.sun_path, path_.c_str(), path_.size() + 1);
-        ::unlink(path_.c_str());
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
-            || ::listen(listener_, 16) != 0)
-            return false;
-        acceptor_ = std::thread([this] { acceptLoop(); });
-        return true;
-    }
-    ~PasswordService()
-    {
-        ending_ = true;
-        if (acceptor_.joinable())
-            acceptor_.join();
-        for (std::thread& t : answering_)
-            t.join();
-        if (listener_ >= 0) {
-            ::close(listener_);
-            ::unlink(path_.c_str());
-        }
-    }
-    QString socket() const { return QString::fromStdString(path_); }
+    bool start(const QString& path) { return service_.start(path); }
+    QString socket() const { return service_.socket(); }
     int asked() const { return asked_; }
 
 private:
-    void acceptLoop()
-    {
-        while (!ending_) {
-            pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 50) != 1)
-                continue;
-            const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c >= 0)
-                answering_.emplace_back([this, c] { answer(c); });
-        }
-    }
     // Reads the request's head, answers, and lets the client close first;
     // every wait bounded.
     void answer(int c)
@@ -116,7 +77,8 @@ private:
         std::string in;
         char buf[4096];
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (in.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until && !ending_) {
+        while (in.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until
+               && !service_.ending()) {
             pollfd p{c, POLLIN, 0};
             if (::poll(&p, 1, 50) != 1)
                 continue;
@@ -132,21 +94,16 @@ private:
             (void)::send(c, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
             ::shutdown(c, SHUT_WR);
             const auto drain = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while (std::chrono::steady_clock::now() < drain && !ending_) {
+            while (std::chrono::steady_clock::now() < drain && !service_.ending()) {
                 pollfd p{c, POLLIN, 0};
                 if (::poll(&p, 1, 50) == 1 && ::recv(c, buf, sizeof buf, 0) <= 0)
                     break;
             }
         }
-        ::close(c);
     }
 
-    std::string path_;
-    int listener_ = -1;
-    std::atomic<bool> ending_{false};
     std::atomic<int> asked_{0};
-    std::thread acceptor_;
-    std::list<std::thread> answering_; // the acceptor's alone while it runs
+    test::SocketFileService service_{[this](int c) { answer(c); }};
 };
 
 // The program talks to the service at `server` for as long as this lives.
