@@ -291,6 +291,8 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             return false;
         }
+        case Serving::EndlessAnswer: // the printer's answer never ends: no description is asked
+            return false;
         }
         return false;
     }

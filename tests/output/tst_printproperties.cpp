@@ -224,6 +224,14 @@ bool withProperties(const Description& described, const std::function<void(QDial
                 options += property.group == first || pages.size() == 1 ? 1 : 0;
             if (!QTest::qWaitFor([&] { return pages[0].second->findChildren<QComboBox*>().size() >= options; }, 10000))
                 return;
+            // The window gives its first field the focus once it is active:
+            // on a loaded machine a moment after it shows.
+            (void)QTest::qWaitFor(
+                [&] {
+                    QWidget* f = QApplication::focusWidget();
+                    return f && p->isAncestorOf(f);
+                },
+                10000);
             acted = true;
             act(p);
             p->reject();
