@@ -120,6 +120,9 @@ bool pagePrintOfAPictureShown()
 int leavingProgram(Application& app)
 {
     setupApplication(app);
+    // What it leaves to withdraw is looked for while the test looks, not
+    // for the quarter of an hour a user's print is.
+    printservice::setWithdrawalLifetimeForTesting(20000);
     const QByteArray how = qgetenv("TAVRELO_LEAVING");
     const pid_t service = pid_t(qEnvironmentVariableIntValue("TAVRELO_LEAVING_SERVICE"));
     ScriptedMessages msgs;
@@ -152,6 +155,7 @@ int leavingProgram(Application& app)
 int leavingAfterReleaseProgram(Application& app)
 {
     setupApplication(app);
+    printservice::setWithdrawalLifetimeForTesting(20000);
     ScriptedMessages msgs;
     setMessages(&msgs);
     indice().show();
@@ -206,6 +210,10 @@ private:
 
 void TestPrintLeaving::initTestCase()
 {
+    // What the suite leaves to withdraw at its end is looked for a minute,
+    // not for the quarter of an hour a user's print is, against a service
+    // the suite has stopped by then.
+    printservice::setWithdrawalLifetimeForTesting(60000);
     QString why;
     if (!test::startWithDefaultQueue(service_, kQueue, &why))
         QSKIP(qPrintable(why));
