@@ -50,6 +50,22 @@ namespace {
 
 const QString kQueue = QStringLiteral("office");
 
+// The test's queue paused while this lives, as when a job waits its turn
+// behind others'; it goes on after.
+class QueuePaused {
+public:
+    explicit QueuePaused(PrintService& service) : service_(service)
+    {
+        service_.run(QStringLiteral("cupsdisable"), {kQueue});
+    }
+    ~QueuePaused() { service_.run(QStringLiteral("cupsenable"), {kQueue}); }
+    QueuePaused(const QueuePaused&) = delete;
+    QueuePaused& operator=(const QueuePaused&) = delete;
+
+private:
+    PrintService& service_;
+};
+
 // A job as the service keeps it.
 struct ServiceJob {
     int id = 0;
@@ -599,11 +615,7 @@ void TestPrintLeaving::aReleaseGoneOutIsTheServices()
     test::ServiceBehindProxy behind(service_);
     QVERIFY2(behind.started(), qPrintable(behind.why()));
     test::IppProxy& proxy = behind.proxy();
-    service_.run(QStringLiteral("cupsdisable"), {kQueue});
-    struct GoesOn {
-        PrintService& s;
-        ~GoesOn() { s.run(QStringLiteral("cupsenable"), {kQueue}); }
-    } goesOn{service_};
+    const QueuePaused paused(service_);
     OfficeFixture f(false);
     QVERIFY(pagePrintOfAPictureShown());
     FprintPP& pp = fprintpp();
@@ -668,11 +680,7 @@ void TestPrintLeaving::leavingAfterTheReleaseLeavesThePrint()
     test::ServiceBehindProxy behind(service_);
     QVERIFY2(behind.started(), qPrintable(behind.why()));
     test::IppProxy& proxy = behind.proxy();
-    service_.run(QStringLiteral("cupsdisable"), {kQueue});
-    struct GoesOn {
-        PrintService& s;
-        ~GoesOn() { s.run(QStringLiteral("cupsenable"), {kQueue}); }
-    } goesOn{service_};
+    const QueuePaused paused(service_);
     proxy.delayAnswer(IPP_OP_RELEASE_JOB, 10000);
     const int jobsBefore = allJobs(service_.socket());
     QProcess program;
