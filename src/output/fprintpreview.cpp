@@ -5,7 +5,7 @@
 #include "output/services.h"
 #include "platform/actions.h"
 #include "platform/controls.h"
-#include "platform/printworker.h"
+#include "printing/printworker.h"
 #include "platform/slider.h"
 #include "shell/page.h"
 

@@ -3,7 +3,7 @@
 // next print, from any window, starts from the printer's defaults; only the
 // printer chosen stays.
 
-#include "platform/printrequests.h"
+#include "printing/printrequests.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 // stays live (Cancel and Escape at once) however long the service takes.
 
 #include "output/printchoice.h"
-#include "platform/printrequests.h"
+#include "printing/printrequests.h"
 
 #include <QDialog>
 #include <QHash>

@@ -4,8 +4,8 @@
 #include "common/runtime.h"
 #include "common/safefile.h"
 #include "output/services.h"
-#include "platform/printipp.h"
-#include "platform/printworker.h"
+#include "printing/printipp.h"
+#include "printing/printworker.h"
 
 #include <QBuffer>
 #include <QPainter>

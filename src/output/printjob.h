@@ -4,7 +4,7 @@
 
 #include "output/printchoice.h"
 #include "platform/busy.h"
-#include "platform/printrequests.h"
+#include "printing/printrequests.h"
 
 #include <QObject>
 #include <QPageSize>

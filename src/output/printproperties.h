@@ -8,7 +8,7 @@
 // then the buttons; Ctrl+Tab and Ctrl+PgDown (Ctrl+Shift+Tab, Ctrl+PgUp
 // back) change tabs wherever the focus is.
 
-#include "platform/printrequests.h"
+#include "printing/printrequests.h"
 
 #include <QByteArray>
 #include <QDialog>

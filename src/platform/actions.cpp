@@ -1,7 +1,7 @@
 #include "platform/actions.h"
 
 #include "common/window.h"
-#include "platform/printwithdrawal.h"
+#include "printing/printwithdrawal.h"
 
 #include <malloc.h>
 
@@ -20,7 +20,7 @@ void keepPictureMemoryMapped()
 }
 
 // A process started to withdraw the print jobs the program left (see
-// platform/printwithdrawal.h) does that and ends, before any of Qt is made.
+// printing/printwithdrawal.h) does that and ends, before any of Qt is made.
 int& withdrawIfAsked(int& argc, char** argv)
 {
     printservice::runWithdrawalIfAsked(argc, argv);

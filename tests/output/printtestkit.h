@@ -10,10 +10,10 @@
 #include "output/printjob.h"
 #include "output/services.h"
 #include "outputkit.h"
-#include "ippproxy.h"
+#include "../printing/ippproxy.h"
 #include "platform/controls.h"
-#include "platform/printtesting.h"
-#include "printservicekit.h"
+#include "printing/printtesting.h"
+#include "../printing/printservicekit.h"
 #include "shell/topics.h"
 #include "systemprintertesting.h"
 

@@ -2,7 +2,7 @@
 // never, live while it waits, and what it chooses as a print's choice.
 
 #include "output/printdialog.h"
-#include "platform/printjoboptions.h"
+#include "printing/printjoboptions.h"
 
 #include "testmain.h"
 
@@ -20,7 +20,7 @@
 #include <QTimer>
 
 // What outputkit.h and services.h take in, before the renaming below.
-#include "platform/printjoboptions.h"
+#include "printing/printjoboptions.h"
 #include "platform/busy.h"
 #include <QByteArray>
 #include <QDir>
@@ -39,7 +39,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include "outputkit.h"
-#include "printservicekit.h"
+#include "../printing/printservicekit.h"
 #include "printtestkit.h"
 #include "common/runtime.h"
 #include "common/safefile.h"

@@ -12,7 +12,7 @@
 #include "output/services.h"
 #include "platform/controls.h"
 #include "platform/slider.h"
-#include "printservicekit.h"
+#include "../printing/printservicekit.h"
 #include "printtestkit.h"
 #include "shell/topics.h"
 #include "testmain.h"

@@ -3,7 +3,7 @@
 // ratio, and quick to open however many options the driver has.
 
 #include "output/printdialog.h"
-#include "printservicekit.h"
+#include "../printing/printservicekit.h"
 #include "printtestkit.h"
 #include "testmain.h"
 

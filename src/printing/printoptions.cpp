@@ -1,4 +1,4 @@
-#include "platform/printipp.h"
+#include "printing/printipp.h"
 
 #include <cups/cups.h>
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "platform/printipp.h"
-#include "platform/printworker.h"
+#include "printing/printipp.h"
+#include "printing/printworker.h"
 
 #include <memory>
 

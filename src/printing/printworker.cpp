@@ -1,11 +1,11 @@
-#include "platform/printworker.h"
+#include "printing/printworker.h"
 
 #include "common/program.h"
 #include "common/yields.h"
 #include "platform/busy.h"
-#include "platform/printipp.h"
-#include "platform/printtesting.h"
-#include "platform/printwithdrawal.h"
+#include "printing/printipp.h"
+#include "printing/printtesting.h"
+#include "printing/printwithdrawal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // chose, without a print service: the saved options first, the driver's
 // options chosen in Properties over them, the dialog's fields over both.
 
-#include "platform/printjoboptions.h"
+#include "printing/printjoboptions.h"
 
 #include <QTest>
 

@@ -5,11 +5,11 @@
 // ends at the call's own limit, its connection closed.
 
 #include "common/program.h"
-#include "platform/printrequests.h"
-#include "platform/printtesting.h"
-#include "platform/printworker.h"
+#include "printing/printrequests.h"
+#include "printing/printtesting.h"
+#include "printing/printworker.h"
 #include "printservicekit.h"
-#include "printtestkit.h"
+#include "../output/printtestkit.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>

@@ -5,12 +5,12 @@
 // its identity already let go is sent no cancel; and it goes on after the
 // program ends.
 
-#include "platform/printtesting.h"
-#include "platform/printwithdrawal.h"
+#include "printing/printtesting.h"
+#include "printing/printwithdrawal.h"
 
 #include "ippproxy.h"
 #include "printservicekit.h"
-#include "printtestkit.h"
+#include "../output/printtestkit.h"
 #include "testmain.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // user's name, the printer's address, the answer's words and papers' names
 // and sizes. For the print layers alone (printrequests.h is the windows').
 
-#include "platform/printrequests.h"
+#include "printing/printrequests.h"
 
 #include <QByteArray>
 #include <QSizeF>

@@ -1,4 +1,4 @@
-#include "platform/printjoboptions.h"
+#include "printing/printjoboptions.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "platform/printipp.h"
-#include "platform/printjoboptions.h"
-#include "platform/printworker.h"
+#include "printing/printipp.h"
+#include "printing/printjoboptions.h"
+#include "printing/printworker.h"
 
 #include <QUrl>
 

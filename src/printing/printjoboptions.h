@@ -3,7 +3,7 @@
 // the driver's options chosen in the printer's properties, then the print
 // dialog's fields. Plain values alone: nothing here asks the service.
 
-#include "platform/printrequests.h"
+#include "printing/printrequests.h"
 
 namespace tav::printservice {
 

@@ -1,8 +1,8 @@
-#include "platform/printwithdrawal.h"
+#include "printing/printwithdrawal.h"
 
-#include "platform/printipp.h"
-#include "platform/printtesting.h"
-#include "platform/printworker.h"
+#include "printing/printipp.h"
+#include "printing/printtesting.h"
+#include "printing/printworker.h"
 
 #include <QList>
 #include <QUuid>

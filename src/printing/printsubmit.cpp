@@ -1,8 +1,8 @@
-#include "platform/printipp.h"
-#include "platform/printjoboptions.h"
-#include "platform/printtesting.h"
-#include "platform/printwithdrawal.h"
-#include "platform/printworker.h"
+#include "printing/printipp.h"
+#include "printing/printjoboptions.h"
+#include "printing/printtesting.h"
+#include "printing/printwithdrawal.h"
+#include "printing/printworker.h"
 
 #include <algorithm>
 #include <atomic>
