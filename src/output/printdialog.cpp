@@ -703,6 +703,13 @@ void PrintDialog::print()
         c.file = file;
     } else {
         c.queue = printer_->currentData().toString();
+        // A printer listed as gone or as taking no jobs: said here, where
+        // another can be chosen, rather than in a box once the dialog is gone.
+        if (const QString refused = survey_.refusal(c.queue); !refused.isEmpty()) {
+            status_->setText(refused);
+            printer_->setFocus();
+            return;
+        }
     }
     if (paper_->isEnabled() && paper_->currentIndex() >= 0) {
         c.media = paper_->currentData().toString().toLatin1();

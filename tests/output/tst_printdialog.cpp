@@ -1822,21 +1822,28 @@ void TestPrintDialog::statesStayCurrent_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("office"); // the office entry afterwards
     QTest::addColumn<int>("entries");
-    QTest::newRow("paused") << "paused" << "office (paused) \u2014 Office laser, Room 12" << 3;
-    QTest::newRow("refusing jobs") << "refusing" << "office (idle, not accepting jobs) \u2014 Office laser, Room 12" << 3;
-    QTest::newRow("removed") << "removed" << "office (no longer there)" << 3;
-    QTest::newRow("the service stopped") << "stopped" << "office (not answering) \u2014 Office laser, Room 12" << 3;
-    QTest::newRow("another printer added") << "added" << "office (idle) \u2014 Office laser, Room 12" << 4;
+    QTest::addColumn<QString>("refused"); // the status Print leaves; empty: it prints
+    QTest::newRow("paused") << "paused" << "office (paused) \u2014 Office laser, Room 12" << 3 << QString();
+    QTest::newRow("refusing jobs") << "refusing" << "office (idle, not accepting jobs) \u2014 Office laser, Room 12" << 3
+                                   << "The printer office does not accept jobs now.";
+    QTest::newRow("removed") << "removed" << "office (no longer there)" << 3
+                             << "The printer office is no longer there: choose another printer.";
+    QTest::newRow("the service stopped") << "stopped" << "office (not answering) \u2014 Office laser, Room 12" << 3
+                                         << QString();
+    QTest::newRow("another printer added") << "added" << "office (idle) \u2014 Office laser, Room 12" << 4 << QString();
 }
 
 // While the dialog is open the printers' states are read again every few
 // seconds: the entries say what the service says now, while the printer
-// chosen, its fields and what the user set stay as they were.
+// chosen, its fields and what the user set stay as they were. Print on a
+// printer listed as gone or as taking no jobs says so in the status, and
+// the dialog stays open as it was, for another printer to be chosen.
 void TestPrintDialog::statesStayCurrent()
 {
     QFETCH(QString, change);
     QFETCH(QString, office);
     QFETCH(int, entries);
+    QFETCH(QString, refused);
     OutputFixture f;
     FakeSource source;
     answerAll(source);
@@ -1868,7 +1875,25 @@ void TestPrintDialog::statesStayCurrent()
     QCOMPARE(printer->itemText(printer->count() - 1), PrintDialog::fileEntryText());
     QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
     QCOMPARE(source.asked.size(), described);
+    const int boxes = f.msgs.count();
     part<QPushButton>(&d, "print")->click();
+    QCOMPARE(f.msgs.count(), boxes);
+    if (!refused.isEmpty()) {
+        QVERIFY(!d.choice());
+        QVERIFY(d.isVisible());
+        QCOMPARE(part<QLabel>(&d, "status")->text(), refused);
+        // As the user left it: the printer and what was set for it.
+        QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
+        QCOMPARE(part<QComboBox>(&d, "paper")->currentData().toString(), QStringLiteral("na_letter_8.5x11in"));
+        QCOMPARE(part<QSpinBox>(&d, "copies")->value(), 3);
+        // Another printer taken, its print goes.
+        choose(printer, QStringLiteral("lab"));
+        QTRY_VERIFY_WITH_TIMEOUT(part<QComboBox>(&d, "paper")->isEnabled(), 5000);
+        part<QPushButton>(&d, "print")->click();
+        QVERIFY2(d.choice(), qPrintable(part<QLabel>(&d, "status")->text()));
+        QCOMPARE(d.choice()->queue, QStringLiteral("lab"));
+        return;
+    }
     QVERIFY(d.choice());
     QCOMPARE(d.choice()->queue, QStringLiteral("office"));
     QCOMPARE(d.choice()->media, QByteArray("na_letter_8.5x11in"));
