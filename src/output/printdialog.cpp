@@ -197,7 +197,21 @@ void PrintDialog::build()
 {
     auto* fields = new QWidget;
     auto* form = new QFormLayout(fields);
+    addPrinterRows(form);
+    addPaperRows(form);
+    addCopiesRow(form);
+    addPagesRow(form);
+    addDriverRows(form);
+    layOut(fields);
+    orderTabs();
+    connectFields();
+    startFromRequest();
+    printerChanged(); // the file entry, until the printers are known
+}
 
+// The printer, and the file printed to on the file entry.
+void PrintDialog::addPrinterRows(QFormLayout* form)
+{
     printer_ = new QComboBox;
     printer_->setObjectName(QStringLiteral("printer"));
     // Long descriptions do not widen the dialog past the screen.
@@ -216,7 +230,11 @@ void PrintDialog::build()
     auto* fileLabel = new QLabel(QStringLiteral("&File:"));
     fileLabel->setBuddy(fileName_);
     form->addRow(fileLabel, fileRow);
+}
 
+// The paper and its orientation.
+void PrintDialog::addPaperRows(QFormLayout* form)
+{
     paper_ = new QComboBox;
     paper_->setObjectName(QStringLiteral("paper"));
     paper_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -228,7 +246,10 @@ void PrintDialog::build()
     orientation_->addItem(QStringLiteral("Portrait"), int(PrintChoice::Orientation::Portrait));
     orientation_->addItem(QStringLiteral("Landscape"), int(PrintChoice::Orientation::Landscape));
     form->addRow(QStringLiteral("Orie&ntation:"), orientation_);
+}
 
+void PrintDialog::addCopiesRow(QFormLayout* form)
+{
     copies_ = new QSpinBox;
     copies_->setObjectName(QStringLiteral("copies"));
     copies_->setRange(1, 999);
@@ -243,7 +264,11 @@ void PrintDialog::build()
     auto* copiesLabel = new QLabel(QStringLiteral("&Copies:"));
     copiesLabel->setBuddy(copies_);
     form->addRow(copiesLabel, copiesRow);
+}
 
+// All pages, or a range of them.
+void PrintDialog::addPagesRow(QFormLayout* form)
+{
     pagesAll_ = new QRadioButton(QStringLiteral("A&ll"));
     pagesAll_->setObjectName(QStringLiteral("pagesAll"));
     pagesAll_->setChecked(true);
@@ -273,7 +298,12 @@ void PrintDialog::build()
     pagesRow->addStretch(1);
     auto* pagesLabel = new QLabel(QStringLiteral("Pages:"));
     form->addRow(pagesLabel, pagesRow);
+}
 
+// What the printer's driver offers: the sides, the colour and its own
+// options.
+void PrintDialog::addDriverRows(QFormLayout* form)
+{
     sides_ = new QComboBox;
     sides_->setObjectName(QStringLiteral("sides"));
     sides_->addItem(QStringLiteral("One-sided"), QStringLiteral("one-sided"));
@@ -293,7 +323,11 @@ void PrintDialog::build()
     propertiesRow->addWidget(properties_);
     propertiesRow->addStretch(1);
     form->addRow(QString(), propertiesRow);
+}
 
+// The fields over the status and the buttons.
+void PrintDialog::layOut(QWidget* fields)
+{
     // The fields scroll where the screen is too small for them; the status
     // and the buttons stay in sight.
     scroll_ = new QScrollArea;
@@ -320,12 +354,19 @@ void PrintDialog::build()
     layout->addWidget(scroll_, 1);
     layout->addWidget(status_);
     layout->addLayout(buttons);
+}
 
+void PrintDialog::orderTabs()
+{
     QWidget* order[] = {printer_,  fileName_, browse_, paper_,  orientation_, copies_, collate_, pagesAll_,
                         pagesRange_, fromPage_, toPage_, sides_, colour_,      properties_, print_, cancel_};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+}
 
+// What the fields and buttons do, and the timer that asks the service again.
+void PrintDialog::connectFields()
+{
     // What calls out of the dialog (the service, the save dialog) goes
     // through the program's boundary; the rest is the dialog's own, and
     // works even once its window has been closed under it.
@@ -359,7 +400,12 @@ void PrintDialog::build()
     connect(properties_, &QPushButton::clicked, this, [this] { showProperties(); });
     connect(print_, &QPushButton::clicked, this, [this] { print(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+// Where the request has the fields start that the printer does not set:
+// the file, and the range of pages.
+void PrintDialog::startFromRequest()
+{
     const PrintChoice& start = request_.start;
     if (!start.file.isEmpty()) {
         fileName_->setText(start.file);
@@ -370,8 +416,6 @@ void PrintDialog::build()
         toPage_->setValue(start.toPage);
         fromPage_->setValue(start.fromPage);
     }
-
-    printerChanged(); // the file entry, until the printers are known
 }
 
 bool PrintDialog::fileEntrySelected() const { return printer_->currentIndex() == printer_->count() - 1; }
@@ -703,6 +747,13 @@ void PrintDialog::print()
         c.file = file;
     } else {
         c.queue = printer_->currentData().toString();
+        // A printer listed as gone or as taking no jobs: said here, where
+        // another can be chosen, rather than in a box once the dialog is gone.
+        if (const QString refused = survey_.refusal(c.queue); !refused.isEmpty()) {
+            status_->setText(refused);
+            printer_->setFocus();
+            return;
+        }
     }
     if (paper_->isEnabled() && paper_->currentIndex() >= 0) {
         c.media = paper_->currentData().toString().toLatin1();

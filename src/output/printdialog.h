@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -76,6 +77,16 @@ protected:
 
 private:
     void build();
+    // The pieces build() makes, in its order.
+    void addPrinterRows(QFormLayout* form);
+    void addPaperRows(QFormLayout* form);
+    void addCopiesRow(QFormLayout* form);
+    void addPagesRow(QFormLayout* form);
+    void addDriverRows(QFormLayout* form);
+    void layOut(QWidget* fields);
+    void orderTabs();
+    void connectFields();
+    void startFromRequest();
     void surveyed(const printservice::Survey& survey);
     // A later survey: the entries' states as they are now.
     void resurveyed(const printservice::Survey& survey);

@@ -54,12 +54,8 @@ bool unreached(const QString& why)
     if (unreached(why))
         throw RuntimeError(482, why);
     if (!queue.isEmpty()) {
-        const printservice::Survey s = printservice::survey(owner);
-        const QString name = printservice::Destination::parse(queue).name;
-        if (s.answered && !s.has(queue))
-            throw RuntimeError(482, QStringLiteral("The printer %1 is no longer there: choose another printer.").arg(name));
-        if (const printservice::Queue* q = s.find(queue); q && !q->accepting)
-            throw RuntimeError(482, QStringLiteral("The printer %1 does not accept jobs now.").arg(name));
+        if (const QString refused = printservice::survey(owner).refusal(queue); !refused.isEmpty())
+            throw RuntimeError(482, refused);
     }
     printerError();
 }

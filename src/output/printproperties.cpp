@@ -32,10 +32,9 @@ constexpr qsizetype kRowsAtOnce = 150;
 // mnemonic.
 QString shown(const QString& text) { return QString(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
 
-// A choice's field, as wide as any other: its longest choice is not
-// measured as the window is made, which with thousands of options is most
-// of its build, but as its list opens, which is as wide as its longest
-// choice needs.
+// A choice's field, as wide as any other: as wide as the longest choice of
+// all, as far as the window has room. Its list, as it opens, is as wide as
+// its own longest choice needs.
 class ChoiceBox : public QComboBox {
 public:
     ChoiceBox(QWidget* parent, const QSize& hint) : QComboBox(parent), hint_(hint) {}
@@ -67,6 +66,16 @@ public:
 private:
     QSize hint_;
 };
+
+// The width of the longest choice's text of all the options.
+int widestChoice(const QList<printservice::Property>& properties, const QFontMetrics& metrics)
+{
+    int widest = 0;
+    for (const auto& p : properties)
+        for (const auto& c : p.choices)
+            widest = qMax(widest, metrics.horizontalAdvance(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label));
+    return widest;
+}
 
 // One group's options: as tall as they are, scrolling down where the window
 // is shorter, and never wider than the window, so nothing hides sideways.
@@ -131,21 +140,28 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
     if (groups.isEmpty())
         groups.append(QString());
 
-    // Every tab as wide as the longest label of all asks, as far as the
-    // screen allows, so that none is cut when its tab is first shown; a
-    // label wider than the screen has to break into lines.
+    // Every tab as wide as the longest label and the longest choice of all
+    // ask, as far as the screen allows, so that none is cut when its tab is
+    // first shown; a label wider than the screen has to break into lines.
     const QFontMetrics metrics = fontMetrics();
     QComboBox sample;
     QStyleOptionComboBox opt;
     opt.initFrom(&sample);
-    fieldSize_ = sample.style()->sizeFromContents(
-        QStyle::CT_ComboBox, &opt,
-        QSize(metrics.horizontalAdvance(QString(16, QLatin1Char('x'))), qMax(metrics.height(), 14) + 2), &sample);
+    const auto fieldFor = [&](int text) {
+        // The field draws its text a pixel in from each side.
+        return sample.style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                QSize(text + 2, qMax(metrics.height(), 14) + 2), &sample);
+    };
+    // The least a field is, and what its longest choice asks.
+    const QSize least = fieldFor(metrics.horizontalAdvance(QString(16, QLatin1Char('x'))));
+    const QSize longest = fieldFor(widestChoice(properties_, sample.fontMetrics())).expandedTo(least);
+    fieldSize_ = longest;
     const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    const int spacing = qMax(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
     int widest = 0;
     for (const auto& p : properties_)
         widest = qMax(widest, metrics.horizontalAdvance(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label)));
-    int wanted = widest + qMax(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing)) + fieldSize_.width() + margins;
+    int wanted = widest + spacing + fieldSize_.width() + margins;
 
     auto* layout = new QVBoxLayout(this);
     QTabWidget* tabs = groups.size() > 1 ? new QTabWidget : nullptr;
@@ -194,7 +210,9 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
     // frame, the scroll bar) leaves the fields the rest of the screen.
     const int chrome = minimumSizeHint().width() - wanted;
     if (wanted + chrome > room.width()) {
-        wanted = qMax(fieldSize_.width() + margins, room.width() - chrome);
+        // The fields give way first, down to their least, then the labels.
+        wanted = qMax(least.width() + margins, room.width() - chrome);
+        fieldSize_.setWidth(qBound(least.width(), wanted - margins - spacing - widest, longest.width()));
         for (const Page& p : pages_)
             p.fields->setMinimumWidth(wanted);
     }

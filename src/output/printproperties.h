@@ -2,11 +2,12 @@
 // A printer's driver options, as its driver offers them: a tab for each of
 // the driver's groups, in its order, with the driver's own words for the
 // options and their choices. Each tab scrolls down where the screen is too
-// small for it, never sideways, and every label stays whole. A tab's fields
-// are made when it is first shown, a part at a time: a driver of thousands
-// of options opens as fast as one of a few. Tab goes through the fields,
-// then the buttons; Ctrl+Tab and Ctrl+PgDown (Ctrl+Shift+Tab, Ctrl+PgUp
-// back) change tabs wherever the focus is.
+// small for it, never sideways, and every label stays whole; the fields are
+// as wide as the longest choice, as far as the screen's width allows. A
+// tab's fields are made when it is first shown, a part at a time: a driver
+// of thousands of options opens as fast as one of a few. Tab goes through
+// the fields, then the buttons; Ctrl+Tab and Ctrl+PgDown (Ctrl+Shift+Tab,
+// Ctrl+PgUp back) change tabs wherever the focus is.
 
 #include "printing/printrequests.h"
 

@@ -419,11 +419,24 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
         p.keyword = o->keyword;
         p.label = QString::fromUtf8(o->text[0] ? o->text : o->keyword);
         p.group = group;
+        // An option that also takes a value of the user's own has a choice
+        // "Custom" that stands for that value: sent bare, it names none the
+        // driver can read. Only a value saved is offered, as it is saved.
+        const bool ownValue = ppdFindCustomOption(ppd, o->keyword) != nullptr;
         for (int i = 0; i < o->num_choices; ++i) {
-            p.choices.append({o->choices[i].choice, QString::fromUtf8(o->choices[i].text[0] ? o->choices[i].text
-                                                                                            : o->choices[i].choice)});
-            if (o->choices[i].marked)
-                p.current = o->choices[i].choice;
+            const ppd_choice_t& c = o->choices[i];
+            const QString text = QString::fromUtf8(c.text[0] ? c.text : c.choice);
+            if (ownValue && qstrcmp(c.choice, "Custom") == 0) {
+                const QByteArray value = optionValue(saved, o->keyword);
+                if (!c.marked || !value.startsWith("Custom."))
+                    continue;
+                p.choices.append({value, QStringLiteral("%1 (%2)").arg(text, QString::fromUtf8(value.mid(7)))});
+                p.current = value;
+                continue;
+            }
+            p.choices.append({c.choice, text});
+            if (c.marked)
+                p.current = c.choice;
         }
         if (p.current.isEmpty())
             p.current = o->defchoice;

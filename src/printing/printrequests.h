@@ -55,6 +55,9 @@ struct Survey {
     QString defaultQueue; // "name" or "name/instance"; empty when none
     bool has(const QString& queue) const; // the queue of "name[/instance]" is listed
     const Queue* find(const QString& queue) const;
+    // Why a print to `queue` is refused, as this answer has it: the queue is
+    // gone, or takes no jobs; empty when neither, or when it did not answer.
+    QString refusal(const QString& queue) const;
 };
 
 // A paper a queue takes, as the paper stands upright: its size and the

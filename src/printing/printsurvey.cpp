@@ -9,6 +9,19 @@ using namespace ipp;
 
 bool Survey::has(const QString& queue) const { return find(queue) != nullptr; }
 
+QString Survey::refusal(const QString& queue) const
+{
+    if (!answered)
+        return QString();
+    const Queue* q = find(queue);
+    const QString name = Destination::parse(queue).name;
+    if (!q)
+        return QStringLiteral("The printer %1 is no longer there: choose another printer.").arg(name);
+    if (!q->accepting)
+        return QStringLiteral("The printer %1 does not accept jobs now.").arg(name);
+    return QString();
+}
+
 const Queue* Survey::find(const QString& queue) const
 {
     const QString name = Destination::parse(queue).name;

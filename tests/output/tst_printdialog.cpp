@@ -365,10 +365,8 @@ private slots:
     void aFileThereIsReplacedOnlyWhenAsked_data();
     void aFileThereIsReplacedOnlyWhenAsked();
     void noToTheRealBoxKeepsTheFile();
-    void aNameThatCannotBeWrittenIsSaid_data();
-    void aNameThatCannotBeWrittenIsSaid();
-    void aFolderThisUserMayNotWriteIsSaid_data();
-    void aFolderThisUserMayNotWriteIsSaid();
+    void aFileThatCannotBeWrittenIsSaid_data();
+    void aFileThatCannotBeWrittenIsSaid();
     void orientationFollowsTheQueue_data();
     void orientationFollowsTheQueue();
     void printersAppearWhenTheServiceComesUp();
@@ -1415,61 +1413,6 @@ void TestPrintDialog::noToTheRealBoxKeepsTheFile()
     QVERIFY(!choice);
 }
 
-void TestPrintDialog::aNameThatCannotBeWrittenIsSaid_data()
-{
-    // Names under a folder of the test's own ("<dir>"); "~" is the home folder.
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("said"); // part of the status, <dir> as above
-    QTest::newRow("a folder that does not exist") << "<dir>/gone/out.pdf" << "The folder <dir>/gone does not exist.";
-    QTest::newRow("one under ~ that does not exist") << "~/gone/out.pdf" << "The folder <dir>/gone does not exist.";
-    QTest::newRow("a folder's own name") << "<dir>/sub" << "<dir>/sub is a folder";
-    QTest::newRow("a folder's name with its slash") << "<dir>/sub/" << "is a folder";
-    QTest::newRow("the home folder") << "~" << "<dir> is a folder";
-    QTest::newRow("a file as a folder") << "<dir>/plain/out.pdf" << "The folder <dir>/plain does not exist.";
-    QTest::newRow("a device") << "/dev/null" << "/dev/null cannot be written";
-    QTest::newRow("a FIFO") << "<dir>/fifo" << "<dir>/fifo cannot be written";
-}
-
-// What the file writer would refuse is said in the dialog, which stays open
-// on the file's name; no box, no choice.
-void TestPrintDialog::aNameThatCannotBeWrittenIsSaid()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, said);
-    OutputFixture f;
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
-    {
-        QFile plain(dir.filePath(QStringLiteral("plain")));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-    }
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", dir.path().toLocal8Bit());
-    name.replace(QLatin1String("<dir>"), dir.path());
-    said.replace(QLatin1String("<dir>"), dir.path());
-    FakeSource source;
-    answerAll(source);
-    PrintDialog d(nullptr, {}, source);
-    d.show();
-    QVERIFY(QTest::qWaitForWindowActive(&d));
-    chooseFileEntry(&d);
-    test::type(part<QLineEdit>(&d, "fileName"), name);
-    test::click(part<QPushButton>(&d, "print"));
-    qputenv("HOME", savedHome);
-    QVERIFY(d.isVisible());
-    QVERIFY(!d.choice());
-    const QString status = part<QLabel>(&d, "status")->text();
-    QVERIFY2(status.contains(said), qPrintable(status));
-    QCOMPARE(QApplication::focusWidget(), part<QLineEdit>(&d, "fileName"));
-    QCOMPARE(f.msgs.count(), 0);
-    // Mended, it prints.
-    test::type(part<QLineEdit>(&d, "fileName"), dir.filePath(QStringLiteral("sub/out.pdf")));
-    part<QPushButton>(&d, "print")->click();
-    QVERIFY(d.choice());
-    QCOMPARE(d.choice()->file, dir.filePath(QStringLiteral("sub/out.pdf")));
-}
-
 namespace {
 
 bool readOnlyFileSystem(const QString& folder)
@@ -1549,30 +1492,45 @@ void runRowAsOrdinaryUser()
 
 } // namespace
 
-void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid_data()
+void TestPrintDialog::aFileThatCannotBeWrittenIsSaid_data()
 {
-    // Under a folder of the test's own ("<dir>"), where "locked" is a folder
-    // the user may read but not write; "<ro>": a read-only file system;
-    // "<shared>": a sticky folder anyone may write, made by root.
+    // Under a folder of the test's own ("<dir>", also the home folder "~"),
+    // where "locked" is a folder the user may read but not write; "<ro>": a
+    // read-only file system; "<shared>": a sticky folder anyone may write,
+    // made by root.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("said"); // part of the status, <dir> and <ro> as above
+    // As the user the program runs as, not root: run as root, the row runs
+    // again as an ordinary user.
+    QTest::addColumn<bool>("ordinaryUser");
+    QTest::newRow("a folder that does not exist") << "<dir>/gone/out.pdf" << "The folder <dir>/gone does not exist."
+                                                  << false;
+    QTest::newRow("one under ~ that does not exist") << "~/gone/out.pdf" << "The folder <dir>/gone does not exist."
+                                                     << false;
+    QTest::newRow("a folder's own name") << "<dir>/sub" << "<dir>/sub is a folder" << false;
+    QTest::newRow("a folder's name with its slash") << "<dir>/sub/" << "is a folder" << false;
+    QTest::newRow("the home folder") << "~" << "<dir> is a folder" << false;
+    QTest::newRow("a file as a folder") << "<dir>/plain/out.pdf" << "The folder <dir>/plain does not exist." << false;
+    QTest::newRow("a device") << "/dev/null" << "/dev/null cannot be written" << false;
+    QTest::newRow("a FIFO") << "<dir>/fifo" << "<dir>/fifo cannot be written" << false;
     QTest::newRow("a new file in a folder the user may not write")
-        << "<dir>/locked/out.pdf" << "You may not write in the folder <dir>/locked:";
+        << "<dir>/locked/out.pdf" << "You may not write in the folder <dir>/locked:" << true;
     QTest::newRow("the user's own file in that folder")
-        << "<dir>/locked/mine.pdf" << "You may not write in the folder <dir>/locked:";
-    QTest::newRow("a file the user may not write") << "<dir>/readonly.pdf" << "<dir>/readonly.pdf cannot be written";
-    QTest::newRow("a read-only file system") << "<ro>/out.pdf" << "The folder <ro> is on a read-only disk:";
+        << "<dir>/locked/mine.pdf" << "You may not write in the folder <dir>/locked:" << true;
+    QTest::newRow("a file the user may not write") << "<dir>/readonly.pdf" << "<dir>/readonly.pdf cannot be written"
+                                                   << true;
+    QTest::newRow("a read-only file system") << "<ro>/out.pdf" << "The folder <ro> is on a read-only disk:" << true;
     QTest::newRow("root's file anyone may write, in a sticky folder")
-        << "<shared>/others.pdf" << "<shared>/others.pdf cannot be written";
+        << "<shared>/others.pdf" << "<shared>/others.pdf cannot be written" << true;
 }
 
-// As the user the program runs as, not root: a file the writer could not
-// put in place is said in the dialog, which stays open on the file's name,
-// and the writer itself fails on it too. Run as root, each row runs again
-// as an ordinary user.
-void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid()
+// A file the writer would refuse is said in the dialog, which stays open
+// on the file's name; no box, no choice. Mended, it prints. Where it is the
+// user's rights that refuse it, the writer itself fails on it too.
+void TestPrintDialog::aFileThatCannotBeWrittenIsSaid()
 {
-    if (::geteuid() == 0) {
+    QFETCH(bool, ordinaryUser);
+    if (ordinaryUser && ::geteuid() == 0) {
         runRowAsOrdinaryUser();
         return;
     }
@@ -1587,9 +1545,13 @@ void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid()
     OutputFixture f;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
     const QString locked = dir.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkpath(locked));
     {
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
         QFile mine(locked + QStringLiteral("/mine.pdf"));
         QVERIFY(mine.open(QIODevice::WriteOnly));
         QFile readonly(dir.filePath(QStringLiteral("readonly.pdf")));
@@ -1602,16 +1564,19 @@ void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid()
         s->replace(QLatin1String("<dir>"), dir.path())
             .replace(QLatin1String("<ro>"), readOnly)
             .replace(QLatin1String("<shared>"), shared);
-
-    // The writer does fail there.
-    bool writerFailed = false;
-    try {
-        writeFileWhole(name, "%PDF-");
-    } catch (const RuntimeError&) {
-        writerFailed = true;
+    if (ordinaryUser) {
+        // The writer does fail there.
+        bool writerFailed = false;
+        try {
+            writeFileWhole(name, "%PDF-");
+        } catch (const RuntimeError&) {
+            writerFailed = true;
+        }
+        QVERIFY(writerFailed);
     }
-    QVERIFY(writerFailed);
 
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toLocal8Bit());
     FakeSource source;
     answerAll(source);
     PrintDialog d(nullptr, {}, source);
@@ -1620,6 +1585,7 @@ void TestPrintDialog::aFolderThisUserMayNotWriteIsSaid()
     chooseFileEntry(&d);
     test::type(part<QLineEdit>(&d, "fileName"), name);
     test::click(part<QPushButton>(&d, "print"));
+    qputenv("HOME", savedHome);
     QVERIFY(d.isVisible());
     QVERIFY(!d.choice());
     const QString status = part<QLabel>(&d, "status")->text();
@@ -1822,21 +1788,28 @@ void TestPrintDialog::statesStayCurrent_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("office"); // the office entry afterwards
     QTest::addColumn<int>("entries");
-    QTest::newRow("paused") << "paused" << "office (paused) \u2014 Office laser, Room 12" << 3;
-    QTest::newRow("refusing jobs") << "refusing" << "office (idle, not accepting jobs) \u2014 Office laser, Room 12" << 3;
-    QTest::newRow("removed") << "removed" << "office (no longer there)" << 3;
-    QTest::newRow("the service stopped") << "stopped" << "office (not answering) \u2014 Office laser, Room 12" << 3;
-    QTest::newRow("another printer added") << "added" << "office (idle) \u2014 Office laser, Room 12" << 4;
+    QTest::addColumn<QString>("refused"); // the status Print leaves; empty: it prints
+    QTest::newRow("paused") << "paused" << "office (paused) \u2014 Office laser, Room 12" << 3 << QString();
+    QTest::newRow("refusing jobs") << "refusing" << "office (idle, not accepting jobs) \u2014 Office laser, Room 12" << 3
+                                   << "The printer office does not accept jobs now.";
+    QTest::newRow("removed") << "removed" << "office (no longer there)" << 3
+                             << "The printer office is no longer there: choose another printer.";
+    QTest::newRow("the service stopped") << "stopped" << "office (not answering) \u2014 Office laser, Room 12" << 3
+                                         << QString();
+    QTest::newRow("another printer added") << "added" << "office (idle) \u2014 Office laser, Room 12" << 4 << QString();
 }
 
 // While the dialog is open the printers' states are read again every few
 // seconds: the entries say what the service says now, while the printer
-// chosen, its fields and what the user set stay as they were.
+// chosen, its fields and what the user set stay as they were. Print on a
+// printer listed as gone or as taking no jobs says so in the status, and
+// the dialog stays open as it was, for another printer to be chosen.
 void TestPrintDialog::statesStayCurrent()
 {
     QFETCH(QString, change);
     QFETCH(QString, office);
     QFETCH(int, entries);
+    QFETCH(QString, refused);
     OutputFixture f;
     FakeSource source;
     answerAll(source);
@@ -1868,7 +1841,25 @@ void TestPrintDialog::statesStayCurrent()
     QCOMPARE(printer->itemText(printer->count() - 1), PrintDialog::fileEntryText());
     QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
     QCOMPARE(source.asked.size(), described);
+    const int boxes = f.msgs.count();
     part<QPushButton>(&d, "print")->click();
+    QCOMPARE(f.msgs.count(), boxes);
+    if (!refused.isEmpty()) {
+        QVERIFY(!d.choice());
+        QVERIFY(d.isVisible());
+        QCOMPARE(part<QLabel>(&d, "status")->text(), refused);
+        // As the user left it: the printer and what was set for it.
+        QCOMPARE(printer->currentData().toString(), QStringLiteral("office"));
+        QCOMPARE(part<QComboBox>(&d, "paper")->currentData().toString(), QStringLiteral("na_letter_8.5x11in"));
+        QCOMPARE(part<QSpinBox>(&d, "copies")->value(), 3);
+        // Another printer taken, its print goes.
+        choose(printer, QStringLiteral("lab"));
+        QTRY_VERIFY_WITH_TIMEOUT(part<QComboBox>(&d, "paper")->isEnabled(), 5000);
+        part<QPushButton>(&d, "print")->click();
+        QVERIFY2(d.choice(), qPrintable(part<QLabel>(&d, "status")->text()));
+        QCOMPARE(d.choice()->queue, QStringLiteral("lab"));
+        return;
+    }
     QVERIFY(d.choice());
     QCOMPARE(d.choice()->queue, QStringLiteral("office"));
     QCOMPARE(d.choice()->media, QByteArray("na_letter_8.5x11in"));

@@ -295,6 +295,54 @@ QStringList cutChoices(QComboBox* box)
     return cut;
 }
 
+// The choices of `box` that its closed field shows cut.
+QStringList cutInTheField(QComboBox* box)
+{
+    QStyleOptionComboBox field;
+    field.initFrom(box);
+    field.editable = box->isEditable();
+    // The text is drawn a pixel in from each side of the field's text room.
+    const int room =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &field, QStyle::SC_ComboBoxEditField, box).width() - 2;
+    QStringList cut;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->fontMetrics().horizontalAdvance(box->itemText(i)) > room)
+            cut << QStringLiteral("%1: \"%2\" needs %3 of %4")
+                       .arg(box->objectName(), box->itemText(i))
+                       .arg(box->fontMetrics().horizontalAdvance(box->itemText(i)))
+                       .arg(room);
+    return cut;
+}
+
+// What every field of Properties shows cut of its choices while closed,
+// with the window's width and the most its screen allows; none where the
+// window has room, as it grows to the screen's width for them.
+QStringList cutInClosedFields(QDialog* p, int* seen)
+{
+    QStringList cut;
+    auto* tabs = p->findChild<QTabWidget*>();
+    const auto pages = pagesOf(p);
+    const int most = p->screen()->availableGeometry().width();
+    for (int i = 0; i < pages.size(); ++i) {
+        if (tabs)
+            tabs->setCurrentIndex(i);
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        for (const auto& [label, box] : fieldsOf(pages[i].second)) {
+            ++*seen;
+            // As wide as the screen allows, the window leaves a choice of
+            // more cut (it reads whole in the list, everyChoiceReadsWhole).
+            if (p->frameGeometry().width() >= most - 2)
+                continue;
+            for (const QString& c : cutInTheField(box))
+                cut << QStringLiteral("%1 (window %2 of %3)").arg(c).arg(p->frameGeometry().width()).arg(most);
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 class TestPrintProperties : public QObject {
@@ -315,6 +363,10 @@ private slots:
     void paperNamesAreTheDrivers_data();
     void paperNamesAreTheDrivers();
     void propertiesInTheDriversGroups();
+    void closedFieldsShowTheirChoices_data();
+    void closedFieldsShowTheirChoices();
+    void onlyValuesTheDriverReads_data();
+    void onlyValuesTheDriverReads();
 
 private:
     // The test's own print service, started by the first test that needs it.
@@ -323,9 +375,10 @@ private:
         if (!service_) {
             service_ = std::make_unique<test::PrintService>();
             if (!service_->start(&why_) || !service_->addQueue(kGrouped, {}, test::PrintService::Driver::Grouped)
-                || !service_->addQueue(kTwins, {}, test::PrintService::Driver::Twins)) {
+                || !service_->addQueue(kTwins, {}, test::PrintService::Driver::Twins)
+                || !service_->addQueue(kCustom, {}, test::PrintService::Driver::CustomValue)) {
                 if (why_.isEmpty())
-                    why_ = QStringLiteral("the grouped or the twins' queue was not made");
+                    why_ = QStringLiteral("the grouped, the twins' or the custom value's queue was not made");
                 failedToStart_ = true;
             }
         }
@@ -333,6 +386,7 @@ private:
     }
     const QString kGrouped = QStringLiteral("grouped");
     const QString kTwins = QStringLiteral("twins");
+    const QString kCustom = QStringLiteral("custom");
     std::unique_ptr<test::PrintService> service_;
     QString why_;
     bool failedToStart_ = false;
@@ -742,6 +796,111 @@ void TestPrintProperties::propertiesInTheDriversGroups()
     part<QPushButton>(&d, "print")->click();
     QVERIFY(d.choice());
     QCOMPARE(printservice::optionValue(d.choice()->options, "InputSlot"), QByteArray("Manual"));
+}
+
+void TestPrintProperties::closedFieldsShowTheirChoices_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("groups");
+    QTest::newRow("a photo driver: 115 options in 10 groups") << 115 << 10;
+    QTest::newRow("40 options in no group") << 40 << 0;
+}
+
+// Every field, closed, shows each of its choices whole: the fields are as
+// wide as their longest choice, the window as wide as they need, up to
+// the screen's width. Runs at 1.5 and 2 and on the small screens too
+// (CMakeLists), where the window stops at the screen's width.
+void TestPrintProperties::closedFieldsShowTheirChoices()
+{
+    QFETCH(int, options);
+    QFETCH(int, groups);
+    QStringList cut;
+    int seen = 0;
+    QVERIFY(withProperties(madeUp(options, groups), [&](QDialog* p) { cut = cutInClosedFields(p, &seen); }));
+    QCOMPARE(seen, options);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.mid(0, 5).join(QLatin1Char('\n'))));
+}
+
+void TestPrintProperties::onlyValuesTheDriverReads_data()
+{
+    QTest::addColumn<QString>("saved"); // the user's saved option for the queue
+    QTest::addColumn<QStringList>("choices"); // the hub's field
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("picked"); // empty: none
+    QTest::addColumn<QByteArray>("sent"); // the hub's option in the print's; empty: none
+    const QStringList driver{QStringLiteral("Normal"), QStringLiteral("Small (16 mm)"), QStringLiteral("Large (43 mm)")};
+    QTest::newRow("nothing saved, a choice picked")
+        << QString() << driver << QStringLiteral("Normal") << QStringLiteral("Large") << QByteArray("Large");
+    QTest::newRow("a value of the user's saved, left as it is")
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
+        << QStringLiteral("Custom (60)") << QString() << QByteArray();
+    QTest::newRow("a value of the user's saved, another picked, then the value again")
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
+        << QStringLiteral("Custom (60)") << QStringLiteral("Custom.60") << QByteArray();
+    QTest::newRow("a value of the user's saved, a choice picked")
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
+        << QStringLiteral("Custom (60)") << QStringLiteral("Small") << QByteArray("Small");
+}
+
+// A driver's option that also takes a value of the user's own offers no
+// bare "Custom", which would send the option with no value: only the
+// driver's choices, and a value the user saved as it is saved. Its long
+// choices show whole in their closed fields. Through the real print
+// service, with the driver's own description.
+void TestPrintProperties::onlyValuesTheDriverReads()
+{
+    QFETCH(QString, saved);
+    QFETCH(QStringList, choices);
+    QFETCH(QString, shown);
+    QFETCH(QString, picked);
+    QFETCH(QByteArray, sent);
+    test::PrintService* s = service();
+    if (!s)
+        QSKIP(qPrintable(why_));
+    const QString folder = s->home() + QStringLiteral("/.cups");
+    QDir().mkpath(folder);
+    QFile options(folder + QStringLiteral("/lpoptions"));
+    if (!saved.isEmpty()) {
+        QVERIFY(options.open(QIODevice::WriteOnly));
+        options.write(QStringLiteral("Dest %1 %2\n").arg(kCustom, saved).toUtf8());
+        options.close();
+    }
+    const auto removed = qScopeGuard([&] { QFile::remove(options.fileName()); });
+    PrintDialogRequest r;
+    r.queue = kCustom;
+    PrintDialog d(nullptr, r, serviceSource());
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* properties = part<QPushButton>(&d, "properties");
+    QTRY_VERIFY_WITH_TIMEOUT(properties->isEnabled(), 20000);
+    QStringList listed, cut;
+    QString opened;
+    int seen = 0;
+    ModalAnswer answer(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+        if (!QTest::qWaitForWindowExposed(p))
+            return;
+        cut = cutInClosedFields(p, &seen);
+        auto* hub = part<QComboBox>(p, "StpCDInnerDiameter");
+        for (int i = 0; i < hub->count(); ++i)
+            listed << hub->itemText(i);
+        opened = hub->currentText();
+        if (!picked.isEmpty()) {
+            // Away and back: a value picked again is the value saved.
+            if (picked == QLatin1String("Custom.60"))
+                hub->setCurrentIndex(0);
+            hub->setCurrentIndex(hub->findData(picked));
+        }
+        part<QPushButton>(p, "ok")->click();
+    });
+    properties->click();
+    QCOMPARE(answer.answered, 1);
+    QCOMPARE(listed, choices);
+    QCOMPARE(opened, shown);
+    QCOMPARE(seen, 2);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    part<QPushButton>(&d, "print")->click();
+    QVERIFY(d.choice());
+    QCOMPARE(printservice::optionValue(d.choice()->options, "StpCDInnerDiameter"), sent);
 }
 
 TAV_TEST_MAIN(TestPrintProperties)

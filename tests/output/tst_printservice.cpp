@@ -811,7 +811,7 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("listed"); // the entry's state once changed
-    QTest::addColumn<QString>("said");   // the one box's first line
+    QTest::addColumn<QString>("said");   // the dialog's status, or else the one box's first line
     QTest::addColumn<int>("printed");
     // The dialog over the print set-up window, as its Print opens it.
     QTest::addColumn<bool>("overSetUp");
@@ -828,9 +828,10 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen_data()
 }
 
 // A queue removed, refusing jobs or paused while the print dialog is open:
-// within a few seconds its entry says so, and the print of what the dialog
-// chose gives one message that names why (a paused queue keeps the job,
-// which prints once resumed).
+// within a few seconds its entry says so. Print on a queue removed or
+// refusing says why in the dialog's status, the dialog staying open with no
+// box; a paused queue takes the job, one message says it waits there, and
+// it prints once resumed.
 void TestPrintService::queueChangedWhileTheDialogIsOpen()
 {
     QFETCH(QString, change);
@@ -842,12 +843,13 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen()
     OutputFixture f;
     QVERIFY(service_.addQueue(queue));
     const auto removed = qScopeGuard([&] { service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue}); });
-    QString before, after;
-    bool seen = false;
+    QString before, after, status;
+    bool seen = false, stayed = false;
     int ticks = 0;
     // Watched from the dialog's own loop: the queue changes once the dialog
     // has settled, and Print is pressed once its entry has changed, or
-    // after twenty seconds; anything else is cancelled.
+    // after twenty seconds; a dialog still open after it is cancelled, as
+    // is anything else.
     QElapsedTimer since;
     QTimer watch;
     connect(&watch, &QTimer::timeout, &watch, [&] {
@@ -878,7 +880,13 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen()
             return;
         after = printers->currentText();
         watch.stop();
+        const QPointer<QDialog> open(d);
         d->findChild<QPushButton*>(QStringLiteral("print"))->click();
+        stayed = open && open->isVisible();
+        if (stayed) {
+            status = d->findChild<QLabel*>(QStringLiteral("status"))->text();
+            d->reject();
+        }
     });
     watch.start(30);
     QWidget plain;
@@ -896,6 +904,17 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen()
     QVERIFY(seen);
     QVERIFY2(before.startsWith(queue + QStringLiteral(" (idle)")), qPrintable(before));
     QVERIFY2(after.startsWith(queue + QLatin1Char(' ') + listed), qPrintable(after));
+    if (!printed) {
+        QVERIFY(stayed);
+        QCOMPARE(status, said);
+        QVERIFY(!choice);
+        QCOMPARE(f.msgs.count() - boxesBefore, 0);
+        if (change == QLatin1String("refusing"))
+            QCOMPARE(service_.waitingJobs(queue), 0);
+        QCOMPARE(service_.jobs(0, 0).size(), 0);
+        return;
+    }
+    QVERIFY(!stayed);
     QVERIFY(choice);
     QCOMPARE(choice->queue, queue);
 
@@ -914,18 +933,11 @@ void TestPrintService::queueChangedWhileTheDialogIsOpen()
             failed = e.description();
         }
     }
-    // A queue removed has none (lpstat says it is not there).
-    const int waiting = change == QLatin1String("removed") ? 0 : service_.waitingJobs(queue);
-    if (change == QLatin1String("paused"))
-        service_.run(QStringLiteral("cupsenable"), {queue});
-    if (printed) {
-        QCOMPARE(failed, QString());
-        QCOMPARE(f.msgs.count() - boxesBefore, 1);
-        QCOMPARE(f.msgs.last().text, said);
-    } else {
-        QCOMPARE(f.msgs.count() - boxesBefore, 0);
-        QCOMPARE(failed, said);
-    }
+    const int waiting = service_.waitingJobs(queue);
+    service_.run(QStringLiteral("cupsenable"), {queue});
+    QCOMPARE(failed, QString());
+    QCOMPARE(f.msgs.count() - boxesBefore, 1);
+    QCOMPARE(f.msgs.last().text, said);
     QCOMPARE(waiting, printed);
     QCOMPARE(service_.jobs(printed).size(), printed);
 }

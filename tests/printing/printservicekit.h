@@ -204,6 +204,18 @@ public:
             "*ColorModel KGray/Black Only Grayscale: \"<</cupsColorSpace 3>>setpagedevice\"\n"
             "*CloseUI: *ColorModel\n*DefaultResolution")));
         write(QStringLiteral("/twins.ppd"), withPapers(ppd(), kTwinPapers, QStringLiteral("ANSIA")));
+        // A photo driver's options of long choices, and one that also takes
+        // a value of the user's own (a CD's hub, in points).
+        write(QStringLiteral("/custom.ppd"), ppd().replace(QStringLiteral("*DefaultResolution"), QStringLiteral(
+            "*OpenUI *StpShrinkOutput/Shrink Page If Needed: PickOne\n*OrderDependency: 20 AnySetup *StpShrinkOutput\n"
+            "*DefaultStpShrinkOutput: Shrink\n*StpShrinkOutput Shrink/Shrink (print the whole page): \"\"\n"
+            "*StpShrinkOutput Crop/Crop (preserve dimensions): \"\"\n"
+            "*StpShrinkOutput Expand/Expand (use maximum page area): \"\"\n*CloseUI: *StpShrinkOutput\n"
+            "*OpenUI *StpCDInnerDiameter/CD Hub Size: PickOne\n*OrderDependency: 20 AnySetup *StpCDInnerDiameter\n"
+            "*DefaultStpCDInnerDiameter: None\n*StpCDInnerDiameter None/Normal: \"\"\n"
+            "*StpCDInnerDiameter Small/Small (16 mm): \"\"\n*StpCDInnerDiameter Large/Large (43 mm): \"\"\n"
+            "*CloseUI: *StpCDInnerDiameter\n*CustomStpCDInnerDiameter True: \"pop\"\n"
+            "*ParamCustomStpCDInnerDiameter Value/Hub Diameter: 1 points 45 122\n*DefaultResolution")));
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
@@ -308,9 +320,11 @@ public:
     // (72 pt at the sides, 144 at the head and foot); or the full one with
     // small papers too (kSmallPapers); or an office driver whose colour modes
     // are colour, "CMYGray" and "KGray" (black only); or the margins' driver
-    // with papers of the same size under names of their own (kTwinPapers).
+    // with papers of the same size under names of their own (kTwinPapers);
+    // or the margins' driver with options of long choices, one of them
+    // taking a value of the user's own (StpCDInnerDiameter).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins, CustomValue };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
         const QString ppd = driver == Driver::Full          ? QStringLiteral("/full.ppd")
@@ -320,6 +334,7 @@ public:
                             : driver == Driver::Wide    ? QStringLiteral("/wide.ppd")
                             : driver == Driver::Office  ? QStringLiteral("/office.ppd")
                             : driver == Driver::Twins   ? QStringLiteral("/twins.ppd")
+                            : driver == Driver::CustomValue ? QStringLiteral("/custom.ppd")
                                                         : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};
