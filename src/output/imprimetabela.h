@@ -35,6 +35,10 @@ public:
     virtual double lineHeight(const TableFont& font) const = 0;
     virtual void text(double x, double y, const QString& text, const TableFont& font) = 0;
     virtual void line(double x1, double y1, double x2, double y2) = 0;
+    // `text` as wide as `width` at most: cut at its end, an ellipsis after
+    // what is left, as a grid shows a cell wider than its column. `drawn`
+    // gets the width of what is returned.
+    QString elided(const QString& text, const TableFont& font, double width, double* drawn = nullptr) const;
 };
 
 struct TableText {
