@@ -1,8 +1,9 @@
 #pragma once
 // The table renderer: the print table laid out as a page of a title, a
 // subtitle and rows of a label and value columns at fixed places measured
-// in centimetres (567 twips), all scaled by the zoom. The preview draws it
-// page by page with rules; the printer gets the same pages, without rules.
+// in centimetres (567 twips), all scaled by the zoom; a text wider than its
+// column is cut at the column's edge. The preview draws it page by page with
+// rules; the printer gets the same pages, without rules.
 
 #include "output/services.h"
 
