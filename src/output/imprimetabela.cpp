@@ -148,16 +148,23 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
 
 QString TableSurface::elided(const QString& text, const TableFont& font, double width, double* drawn) const
 {
-    double measured = textWidth(text, font);
+    // A text hundreds of characters long is not measured whole: a start of
+    // it already too wide says it is cut, and the search for the cut keeps
+    // to about twice the characters that fit.
+    constexpr qsizetype kProbe = 64;
+    qsizetype measuredChars = text.size();
+    double measured = 0;
+    if (measuredChars > kProbe && (measured = textWidth(text.left(kProbe), font)) > width)
+        measuredChars = kProbe;
+    else
+        measured = textWidth(text, font);
     QString out = text;
     if (measured > width) {
         // The longest start that fits with the ellipsis after it: `fits`
         // does, a start of `fails` characters does not.
         const QString dots(QChar(0x2026));
-        qsizetype fits = 0, fails = text.size();
-        // A text hundreds of characters long is searched over the few its
-        // start of about twice the width holds, not measured whole each time.
-        const qsizetype few = qsizetype(2 * text.size() * width / measured) + 8;
+        qsizetype fits = 0, fails = measuredChars;
+        const qsizetype few = qsizetype(2 * measuredChars * width / measured) + 8;
         if (few < fails && textWidth(text.left(few) + dots, font) > width)
             fails = few;
         while (fails - fits > 1) {
