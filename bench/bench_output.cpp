@@ -17,7 +17,9 @@
 
 namespace {
 
-void fillTable()
+// `longLabels`: each label some 300 digits, as Graphic 4 from X = -1e308
+// leaves them, cut at their column on the page.
+void fillTable(bool longLabels = false)
 {
     tav::TabelaImp& t = tav::tabelaimp();
     t.clear();
@@ -26,22 +28,21 @@ void fillTable()
     t.implinhas = 500;
     t.impcolunas = 5;
     for (int r = 0; r <= 500; ++r) {
-        t.setImprotulo(r, QString::number(r + 1));
+        t.setImprotulo(r, longLabels ? QStringLiteral("-%1%2.0000").arg(r + 1).arg(QString(305, QLatin1Char('0')))
+                                     : QString::number(r + 1));
         for (int c = 0; c <= 5; ++c)
             t.setImpcelula(c, r, r * 0.0125 + c);
     }
 }
 
-} // namespace
-
-// One preview page of a 500-row table at 100 % and at 10 %: Next in the
+// One preview page of the table at the zoom state.range(0): Next in the
 // preview window, up to the page repainted. After the last page Next starts
 // from the first again.
-static void BM_PreviewPageOf500Rows(benchmark::State& state)
+void previewPages(benchmark::State& state, bool longLabels)
 {
     tav::ImagePrinter paper;
     tav::setPrinter(&paper);
-    fillTable();
+    fillTable(longLabels);
     tav::resetProgram();
     tav::FPrintPreview& preview = tav::fprintpreview();
     preview.show();
@@ -62,7 +63,16 @@ static void BM_PreviewPageOf500Rows(benchmark::State& state)
     tav::setPrinter(nullptr);
     tav::tabelaimp().clear();
 }
+
+} // namespace
+
+// One preview page of a 500-row table at 100 % and at 10 %.
+static void BM_PreviewPageOf500Rows(benchmark::State& state) { previewPages(state, false); }
 BENCHMARK(BM_PreviewPageOf500Rows)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The same with labels hundreds of digits long.
+static void BM_PreviewPageOfLongLabels(benchmark::State& state) { previewPages(state, true); }
+BENCHMARK(BM_PreviewPageOfLongLabels)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The whole 500-row table to the printer in one pass.
 static void BM_PrintPassOf500Rows(benchmark::State& state)

@@ -40,6 +40,11 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
     };
     page.firstRow = linha;
     const double cm = 567.0 * e;
+    // Labels and cells are centred in columns 2 cm apart; a text wider than
+    // its column is cut at the column's edge, a millimetre inside it, as the
+    // window's grid shows it, rather than run across the next column or off
+    // the paper.
+    const double cellWidth = 1.8 * cm;
     TableFont font{14 * e, true};
     double x = 0, y = 0;
     // Text goes at the current position; the position then moves to the
@@ -71,8 +76,15 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
     });
     step([&] { rule(x0, y0, x1, y0); });
     step([&] { font.size = 10 * e; });
-    step([&] { x = cm + (3 * (c + 1) * cm - metrics.textWidth(table.impsubtitulo, font)) / 2; });
-    step([&] { print(table.impsubtitulo); });
+    // The subtitle is centred over the columns; one too wide for that is cut
+    // where it would start left of the page.
+    QString subtitle;
+    double subtitleWidth = 0;
+    step([&] {
+        subtitle = metrics.elided(table.impsubtitulo, font, std::max(0.0, (3 * (c + 1) + 2) * cm), &subtitleWidth);
+    });
+    step([&] { x = cm + (3 * (c + 1) * cm - subtitleWidth) / 2; });
+    step([&] { print(subtitle); });
     step([&] { x = 2.5 * cm; });
     step([&] { y += 100 * e; });
     step([&] { font.bold = false; });
@@ -92,15 +104,17 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
         step([&] { rule(2.5 * cm, y, x1, y); });
         step([&] { top = clng(y); });
         step([&] {
-            const QString label = table.improtulo(i);
-            x = 3.5 * cm - metrics.textWidth(label, font) / 2;
+            double width = 0;
+            const QString label = metrics.elided(table.improtulo(i), font, cellWidth, &width);
+            x = 3.5 * cm - width / 2;
             print(label);
         });
         for (int j = 1; j <= table.impcolunas; ++j) {
             step([&] { y = top; });
             step([&] {
-                const QString cell = tableCellText(table.impcelula(j, i));
-                x = 2 * (j + 2) * cm - metrics.textWidth(cell, font) / 2;
+                double width = 0;
+                const QString cell = metrics.elided(tableCellText(table.impcelula(j, i)), font, cellWidth, &width);
+                x = 2 * (j + 2) * cm - width / 2;
                 print(cell);
             });
         }
@@ -130,6 +144,49 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
     if (!stopped)
         page.next = 0;
     return page;
+}
+
+QString TableSurface::elided(const QString& text, const TableFont& font, double width, double* drawn) const
+{
+    // A text hundreds of characters long is not measured whole: a start of
+    // it already too wide says it is cut, and the search for the cut keeps
+    // to about twice the characters that fit.
+    constexpr qsizetype kProbe = 64;
+    qsizetype measuredChars = text.size();
+    double measured = 0;
+    if (measuredChars > kProbe && (measured = textWidth(text.left(kProbe), font)) > width)
+        measuredChars = kProbe;
+    else
+        measured = textWidth(text, font);
+    QString out = text;
+    if (measured > width) {
+        // The longest start that fits with the ellipsis after it: `fits`
+        // does, a start of `fails` characters does not.
+        const QString dots(QChar(0x2026));
+        qsizetype fits = 0, fails = measuredChars;
+        const qsizetype few = qsizetype(2 * measuredChars * width / measured) + 8;
+        if (few < fails && textWidth(text.left(few) + dots, font) > width)
+            fails = few;
+        while (fails - fits > 1) {
+            const qsizetype mid = (fits + fails) / 2;
+            if (textWidth(text.left(mid) + dots, font) <= width)
+                fits = mid;
+            else
+                fails = mid;
+        }
+        // A character of two halves is kept whole or left out.
+        if (fits > 0 && text.at(fits - 1).isHighSurrogate())
+            --fits;
+        out = fits > 0 ? text.left(fits) + dots : dots;
+        measured = textWidth(out, font);
+        if (measured > width) {
+            out.clear();
+            measured = 0;
+        }
+    }
+    if (drawn)
+        *drawn = measured;
+    return out;
 }
 
 void drawTablePage(const TablePage& page, TableSurface& texts, TableSurface* rules)

@@ -1,8 +1,9 @@
 #pragma once
 // The table renderer: the print table laid out as a page of a title, a
 // subtitle and rows of a label and value columns at fixed places measured
-// in centimetres (567 twips), all scaled by the zoom. The preview draws it
-// page by page with rules; the printer gets the same pages, without rules.
+// in centimetres (567 twips), all scaled by the zoom; a text wider than its
+// column is cut at the column's edge. The preview draws it page by page with
+// rules; the printer gets the same pages, without rules.
 
 #include "output/services.h"
 
@@ -35,6 +36,10 @@ public:
     virtual double lineHeight(const TableFont& font) const = 0;
     virtual void text(double x, double y, const QString& text, const TableFont& font) = 0;
     virtual void line(double x1, double y1, double x2, double y2) = 0;
+    // `text` as wide as `width` at most: cut at its end, an ellipsis after
+    // what is left, as a grid shows a cell wider than its column. `drawn`
+    // gets the width of what is returned.
+    QString elided(const QString& text, const TableFont& font, double width, double* drawn = nullptr) const;
 };
 
 struct TableText {

@@ -306,8 +306,14 @@ void FResultSim::Image3_Click()
 
 void FResultSim::stopTimer()
 {
+    starting_ = false;
     ctl<QTimer>(QStringLiteral("Timer1"))->stop();
     ++timerStops_;
+}
+
+bool FResultSim::continuousOn()
+{
+    return starting_ || ctl<QTimer>(QStringLiteral("Timer1"))->isActive();
 }
 
 bool FResultSim::viewShown()
@@ -579,15 +585,21 @@ void FResultSim::Image4_Click()
 void FResultSim::Image1_Click()
 {
     IgnoreErrors e;
-    bool running = false;
-    e.step([&] { running = ctl<QTimer>(QStringLiteral("Timer1"))->isActive(); });
-    if (running) {
+    // The button runs the continuous simulation until its next press, which
+    // may come while the first run yields, before the timer runs.
+    bool on = false;
+    e.step([&] { on = continuousOn(); });
+    if (on) {
         e.step([&] { stopTimer(); });
         e.step([&] { setStartFace(); });
         return;
     }
     const quint64 stops = timerStops_;
+    starting_ = true;
     e.step([&] { Image4_Click(); });
+    // The first run is over; or, pressed while another run yielded, this
+    // press had that run for its first, and its timer follows at once.
+    starting_ = false;
     // The run may have closed the window; and what was clicked while it
     // yielded may have stopped the continuous simulation it starts (Change
     // inputs, a view switch that leaves no view, this button again), which

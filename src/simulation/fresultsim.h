@@ -55,6 +55,9 @@ private:
     // Stops the continuous simulation, counted: a start that waits on a run
     // sees whether a stop came meanwhile.
     void stopTimer();
+    // Whether the continuous simulation is on: its timer runs, or its first
+    // run, which the timer follows, still goes.
+    bool continuousOn();
     bool viewShown();
 
     // Kept while the program runs, across reloads of the window.
@@ -63,6 +66,7 @@ private:
     float ninfestadas_ = 0.0f;
     bool boundMoved_ = false; // while a bound set here moves the sample
     quint64 timerStops_ = 0;
+    bool starting_ = false; // the continuous simulation's first run goes
 };
 
 } // namespace tav

@@ -78,6 +78,8 @@ private slots:
     void columnsAndRules_data();
     void columnsAndRules();
     void titleAndRowPlaces();
+    void wideTextsCutAtTheirColumns_data();
+    void wideTextsCutAtTheirColumns();
     void rowsPerPage_data();
     void rowsPerPage();
     void printPassTakesEveryRowWithoutRules();
@@ -166,6 +168,61 @@ void TestImprimetabela::titleAndRowPlaces()
     QCOMPARE(label->x + 4 * 10 * 5 / 2.0, 3.5 * kCm * 0.5);
     QCOMPARE(label->font, (TableFont{5, false}));
     QCOMPARE(findText(p, QStringLiteral("11"))->y, label->y);
+}
+
+void TestImprimetabela::wideTextsCutAtTheirColumns_data()
+{
+    QTest::addColumn<QString>("where"); // "label", "cell" (column 3) or "subtitle"
+    QTest::addColumn<int>("length");
+    QTest::addColumn<double>("escala");
+    QTest::addColumn<int>("kept"); // characters before the ellipsis, -1 whole
+    // Columns 2 cm apart, 1.8 cm of text: 10 characters of 100 twips.
+    QTest::newRow("label of 10: whole") << "label" << 10 << 1.0 << -1;
+    QTest::newRow("label of 11") << "label" << 11 << 1.0 << 9;
+    QTest::newRow("label of 400") << "label" << 400 << 1.0 << 9;
+    QTest::newRow("label of 400 at 10 %") << "label" << 400 << 0.1 << 9;
+    QTest::newRow("cell of 400") << "cell" << 400 << 1.0 << 9;
+    QTest::newRow("cell of 400 at 50 %") << "cell" << 400 << 0.5 << 9;
+    // Centred on 7 cm over three columns: no further left than the page's edge.
+    QTest::newRow("subtitle of 79: whole") << "subtitle" << 79 << 1.0 << -1;
+    QTest::newRow("subtitle of 400") << "subtitle" << 400 << 1.0 << 78;
+}
+
+// A label or cell wider than its column is cut at the column's edge, an
+// ellipsis after what is left, at every zoom alike; a subtitle is cut where
+// it would start left of the page.
+void TestImprimetabela::wideTextsCutAtTheirColumns()
+{
+    QFETCH(QString, where);
+    QFETCH(int, length);
+    QFETCH(double, escala);
+    QFETCH(int, kept);
+    fill(3, 3);
+    const QString text = QLatin1Char('-') + QString(length - 1, QLatin1Char('7'));
+    const bool subtitle = where == QLatin1String("subtitle");
+    if (subtitle)
+        tabelaimp().impsubtitulo = text;
+    else if (where == QLatin1String("label"))
+        tabelaimp().setImprotulo(2, text);
+    else
+        tabelaimp().setImpcelula(3, 2, text);
+    const TablePage p = layout(escala, 0, false, 1e9);
+    const TableText* t = nullptr;
+    for (const TableText& each : p.texts)
+        if (each.text.startsWith(QLatin1Char('-')))
+            t = &each;
+    QVERIFY(t);
+    QCOMPARE(t->text, kept < 0 ? text : text.left(kept) + QChar(0x2026));
+    const double width = t->text.size() * 10 * t->font.size;
+    if (subtitle) {
+        QVERIFY2(t->x >= 0, qPrintable(QString::number(t->x)));
+        return;
+    }
+    // Inside its column, clear of its neighbours' text and rules.
+    const double centre = (where == QLatin1String("label") ? 3.5 : 10.0) * kCm * escala;
+    QVERIFY(qFuzzyCompare(t->x + width / 2, centre));
+    QVERIFY2(width <= 1.8 * kCm * escala + 1e-6, qPrintable(QString::number(width)));
+    QCOMPARE(t->y, findText(p, QStringLiteral("21"))->y);
 }
 
 void TestImprimetabela::rowsPerPage_data()

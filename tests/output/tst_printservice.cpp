@@ -10,6 +10,7 @@
 #include "output/canvas.h"
 #include "output/fprintpp.h"
 #include "output/fprintpreview.h"
+#include "output/imprimetabela.h"
 #include "output/printdialog.h"
 #include "output/services.h"
 #include "outputkit.h"
@@ -307,6 +308,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void tableInsidePrintableArea();
+    void endlessLabelsInsidePrintableArea();
     void pictureInsidePrintableArea_data();
     void pictureInsidePrintableArea();
     void insideTheMarginsTheServiceReports_data();
@@ -502,6 +504,84 @@ void TestPrintService::tableInsidePrintableArea()
         all << i;
     QCOMPARE(rows, all);
     QCOMPARE(firstRows, preview);
+}
+
+// The dark ink of the preview's sheet (the whole paper), in points from the
+// paper's corner.
+QRectF previewInk(FPrintPreview& w)
+{
+    const QImage sheet = w.ctl<PictureBox>(QStringLiteral("Picture1"))->image();
+    QRect ink;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if (QColor(sheet.pixel(x, y)).lightness() < 160)
+                ink |= QRect(x, y, 1, 1);
+    // Logical pixels of 15 twips at the preview's zoom; 20 twips a point.
+    const double zoom = w.ctl<Slider>(QStringLiteral("Combo1"))->value() / 100.0;
+    const double k = 15.0 / 20.0 / zoom / sheet.devicePixelRatio();
+    return QRectF(ink.x() * k, ink.y() * k, ink.width() * k, ink.height() * k);
+}
+
+// Graphic 4 from X = -1e308, its "Overflow" ignored, leaves labels of
+// hundreds of digits. Its table printed from the preview as it opens, on
+// the queue's A4: every word inside the printable area, each label cut at
+// its column's edge, as the page's grid shows it, not across the next
+// column; the preview's sheet shows the same inside the same area.
+void TestPrintService::endlessLabelsInsidePrintableArea()
+{
+    OfficeFixture f;
+    Form& page = windowNamed(QStringLiteral("FGrafico4"));
+    page.show();
+    test::type(page.ctl<QLineEdit>(QStringLiteral("Text1_0")), QStringLiteral("-1e308"));
+    for (int i = 0; i < 50; ++i)
+        f.msgs.answer(IdIgnore);
+    test::click(page.ctl(QStringLiteral("calcula_0")));
+    QVERIFY(f.msgs.count() >= 1);
+    QCOMPARE(f.msgs.boxes.first().text.section(QChar(13), 0, 0), QStringLiteral("Overflow"));
+    f.msgs.clear();
+    const TabelaImp& table = tabelaimp();
+    QVERIFY(table.implinhas > 1);
+    const QString label = table.improtulo(1);
+    QVERIFY2(label.size() > 300 && label.startsWith(QLatin1Char('-')), qPrintable(label.left(40)));
+    test::click(page.ctl(QStringLiteral("Image10")));
+    test::click(page.ctl(QStringLiteral("Image7")));
+    FPrintPreview& w = fprintpreview();
+    QVERIFY(w.visible());
+    // Every page of the preview, paging with Next.
+    QRectF sheetInk = previewInk(w);
+    for (int guard = 0; guard < 100 && w.proximalinha.toInt() != 0; ++guard) {
+        test::click(w.ctl(QStringLiteral("Command1")));
+        sheetInk |= previewInk(w);
+    }
+    test::click(w.ctl(QStringLiteral("Command3")));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    QRectF extent;
+    const QStringList outside = wordsOutside(jobs[0], kPrintableA4, &extent);
+    qInfo("text %.1f,%.1f to %.1f,%.1f pt; the preview's ink %.1f,%.1f to %.1f,%.1f pt", extent.left(), extent.top(),
+          extent.right(), extent.bottom(), sheetInk.left(), sheetInk.top(), sheetInk.right(), sheetInk.bottom());
+    QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("%1 words outside: ").arg(outside.size())
+                                           + outside.mid(0, 3).join(QStringLiteral("; "))));
+    QVERIFY2(kPrintableA4.adjusted(-1, -1, 1, 1).contains(sheetInk), "the preview's sheet past the printable area");
+    // Every label and cell of every row, cut after its first digits: each
+    // its text's start, an ellipsis after it.
+    QStringList texts;
+    for (int i = 1; i <= table.implinhas; ++i) {
+        texts << table.improtulo(i);
+        for (int j = 1; j <= table.impcolunas; ++j)
+            texts << tableCellText(table.impcelula(j, i));
+    }
+    QStringList printed;
+    for (const test::PrintedPage& p : test::printedPages(jobs[0].pdf))
+        for (const test::PrintedWord& word : p.words)
+            if (word.text.endsWith(QChar(0x2026)))
+                printed << word.text.chopped(1);
+    QCOMPARE(printed.size(), texts.size());
+    for (const QString& start : printed)
+        QVERIFY2(start.size() > 3 && std::any_of(texts.begin(), texts.end(),
+                                                 [&](const QString& t) { return t.startsWith(start); }),
+                 qPrintable(start));
 }
 
 void TestPrintService::pictureInsidePrintableArea_data()

@@ -566,7 +566,7 @@ private slots:
         QTest::newRow("change inputs") << "Image3" << false;
         QTest::newRow("change inputs, Qt's box") << "Image3" << true;
         QTest::newRow("show table, no view left") << "Image10" << false;
-        QTest::newRow("stop") << "Image1" << false;
+        QTest::newRow("stop: the button again") << "Image1" << false;
     }
     // What stops the continuous simulation while its first run yields stops
     // it: no timer goes on to run again, every second, from the labels
@@ -584,13 +584,7 @@ private slots:
             qtBoxes = std::make_unique<test::RealBoxes>(IdIgnore);
         else
             fx->msgs.answer({IdIgnore, IdIgnore, IdIgnore});
-        // The stop button stops a continuous simulation that a first click
-        // on it, queued behind the same consignment, started.
-        AtYield during(2, [&] {
-            if (button == QLatin1String("Image1"))
-                test::click(continuous());
-            test::click(win().ctl(button));
-        });
+        AtYield during(2, [&] { test::click(win().ctl(button)); });
         const quint64 yields = yieldsMade();
         test::click(continuous());
         QVERIFY(during.done());
@@ -611,6 +605,82 @@ private slots:
             QVERIFY(input().visible());
         if (button == QLatin1String("Image10"))
             QVERIFY(continuous()->isHidden());
+    }
+
+    void continuousStopsAtTheButtonsNextPress_data()
+    {
+        // The run that yields when the button is pressed again: 0 the first,
+        // made by the press that starts the continuous simulation; n > 0 the
+        // run of the timer's n-th second. The yield it is pressed at, and how
+        // many times.
+        QTest::addColumn<int>("run");
+        QTest::addColumn<int>("atYield");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("first run, first consignment") << 0 << 1 << 1;
+        QTest::newRow("first run, last consignment") << 0 << 500 << 1;
+        QTest::newRow("first run, pressed twice: on again") << 0 << 250 << 2;
+        QTest::newRow("first second's run") << 1 << 1 << 1;
+        QTest::newRow("third second's run, last consignment") << 3 << 500 << 1;
+    }
+    // With the table shown, the continuous simulation's button pressed again
+    // while a run of 500 consignments yields stops it, whichever run that
+    // is: no run follows, the button shows its start face again. A further
+    // press in the same yield starts it again, its first run being the one
+    // in progress.
+    void continuousStopsAtTheButtonsNextPress()
+    {
+        QFETCH(int, run);
+        QFETCH(int, atYield);
+        QFETCH(int, presses);
+        win().show();
+        setInputs(QStringLiteral("100"), test::shown(QStringLiteral("0.1")), QStringLiteral("10"),
+                  QStringLiteral("500"));
+        test::click(win().ctl(QStringLiteral("Image10")));
+        QVERIFY(!grid()->isHidden());
+        QVERIFY(!continuous()->isHidden());
+        fx->msgs.answer({IdIgnore, IdIgnore, IdIgnore});
+        std::unique_ptr<AtYield> during;
+        const auto pressAtYield = [&] {
+            during = std::make_unique<AtYield>(quint64(atYield), [&] {
+                for (int i = 0; i < presses; ++i)
+                    test::click(continuous());
+            });
+        };
+        if (run == 0)
+            pressAtYield();
+        quint64 yields = yieldsMade();
+        test::click(continuous());
+        QCOMPARE(yieldsMade() - yields, quint64(500));
+        for (int second = 1; second <= run; ++second) {
+            QVERIFY2(timer()->isActive(), qPrintable(QStringLiteral("second %1").arg(second)));
+            QCOMPARE(face(), stopFace());
+            if (second == run)
+                pressAtYield();
+            yields = yieldsMade();
+            fx->timers.tick(timer());
+            QCOMPARE(yieldsMade() - yields, quint64(500));
+        }
+        QVERIFY(during && during->done());
+        // The run pressed in ends whole and fills the table.
+        QCOMPARE(label(QStringLiteral("Lnsim")), QStringLiteral("500"));
+        QCOMPARE(grid()->rows(), 501);
+        QCOMPARE(fx->msgs.count(), 0);
+        if (presses % 2 == 0) {
+            QVERIFY(timer()->isActive());
+            QCOMPARE(face(), stopFace());
+            return;
+        }
+        QVERIFY(!timer()->isActive());
+        QCOMPARE(face(), startFace());
+        // Nothing runs on: a second that would pass runs nothing.
+        QCOMPARE(test::TimerGate::running(), QList<QTimer*>());
+        yields = yieldsMade();
+        test::settle();
+        QCOMPARE(yieldsMade(), yields);
+        // The next press starts it again.
+        test::click(continuous());
+        QVERIFY(timer()->isActive());
+        QCOMPARE(face(), stopFace());
     }
 
     // A tick or a click while a run yields starts no second run.
