@@ -323,9 +323,10 @@ private:
         if (!service_) {
             service_ = std::make_unique<test::PrintService>();
             if (!service_->start(&why_) || !service_->addQueue(kGrouped, {}, test::PrintService::Driver::Grouped)
-                || !service_->addQueue(kTwins, {}, test::PrintService::Driver::Twins)) {
+                || !service_->addQueue(kTwins, {}, test::PrintService::Driver::Twins)
+                || !service_->addQueue(kNear, {}, test::PrintService::Driver::NearSizes)) {
                 if (why_.isEmpty())
-                    why_ = QStringLiteral("the grouped or the twins' queue was not made");
+                    why_ = QStringLiteral("the grouped, the twins' or the near sizes' queue was not made");
                 failedToStart_ = true;
             }
         }
@@ -333,6 +334,7 @@ private:
     }
     const QString kGrouped = QStringLiteral("grouped");
     const QString kTwins = QStringLiteral("twins");
+    const QString kNear = QStringLiteral("near");
     std::unique_ptr<test::PrintService> service_;
     QString why_;
     bool failedToStart_ = false;
@@ -647,11 +649,17 @@ void TestPrintProperties::paperNamesAreTheDrivers_data()
     // The service prints the first of the two under its name.
     QTest::newRow("papers of one size: saved by the service's name")
         << kTwins << QStringLiteral("media=na_ledger_11x17in") << QStringLiteral("ANSI B");
+    // The service names the driver's B6 and Mexican Oficio by the standard
+    // papers near their sizes, JIS B6 and Oficio: each is the driver's, not
+    // a second "B6" or "Oficio" beside the driver's own.
+    QTest::newRow("papers a little off their standard sizes") << kNear << QString() << QStringLiteral("A4");
+    QTest::newRow("papers a little off their standard sizes, one saved by the service's name")
+        << kNear << QStringLiteral("media=na_oficio_8.5x13.4in") << QStringLiteral("Mexico Oficio");
 }
 
 // The paper list of a printer whose driver names its papers: every paper of
 // the driver, two of the same size as two, under the driver's names in the
-// driver's order, what the user saved or else the driver's default chosen,
+// driver's order and each once, what the user saved or else the driver's default chosen,
 // through the real print service.
 void TestPrintProperties::paperNamesAreTheDrivers()
 {
@@ -670,7 +678,9 @@ void TestPrintProperties::paperNamesAreTheDrivers()
         options.close();
     }
     const auto removed = qScopeGuard([&] { QFile::remove(options.fileName()); });
-    const QList<test::GroupedPaper>& papers = queue == kTwins ? test::kTwinPapers : test::kGroupedPapers;
+    const QList<test::GroupedPaper>& papers = queue == kTwins  ? test::kTwinPapers
+                                              : queue == kNear ? test::kNearPapers
+                                                               : test::kGroupedPapers;
     PrintDialogRequest r;
     r.queue = queue;
     PrintDialog d(nullptr, r, serviceSource());
@@ -683,6 +693,11 @@ void TestPrintProperties::paperNamesAreTheDrivers()
         shown << paper->itemText(i);
     for (const test::GroupedPaper& p : papers)
         expected << p.text;
+    // The two the driver names "B6" are told apart by their sizes.
+    if (queue == kNear)
+        expected = QStringList{QStringLiteral("A4"), QStringLiteral("Letter"), QStringLiteral("B6 (128 \u00d7 182 mm)"),
+                               QStringLiteral("Oficio"), QStringLiteral("Mexico Oficio"),
+                               QStringLiteral("B6 (125 \u00d7 176 mm)")};
     QCOMPARE(shown.join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
     QCOMPARE(paper->currentText(), chosen);
     // Each is the paper its name says, by a name the service has for it.

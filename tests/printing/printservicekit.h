@@ -98,6 +98,19 @@ inline const QList<GroupedPaper> kTwinPapers = {
     {QStringLiteral("SuperA3"), QStringLiteral("Super A3"), 936, 1368},
     {QStringLiteral("EnvC5"), QStringLiteral("Envelope C5"), 459, 649},
 };
+// The papers of a driver whose sizes lie a little off the standard ones, as
+// some drivers round them: a B6 the service takes for JIS B6 (128 x 182 mm)
+// and a Mexican Oficio it takes for the standard Oficio (8.5 x 13.4 in),
+// beside an Oficio of its own of 8.5 x 12.5 in; and ISO B6 named "B6" too,
+// as drivers in some languages name both. Its default is A4.
+inline const QList<GroupedPaper> kNearPapers = {
+    {QStringLiteral("A4"), QStringLiteral("A4"), 595, 842},
+    {QStringLiteral("Letter"), QStringLiteral("Letter"), 612, 792},
+    {QStringLiteral("B6"), QStringLiteral("B6"), 364, 517},
+    {QStringLiteral("Oficio"), QStringLiteral("Oficio"), 612, 900},
+    {QStringLiteral("M-Oficio"), QStringLiteral("Mexico Oficio"), 612, 966},
+    {QStringLiteral("ISOB6"), QStringLiteral("B6"), 354, 499},
+};
 // Its options' groups as it lists them, and the options of each.
 inline const QList<QPair<QString, QStringList>> kGroupedOptions = {
     {QStringLiteral("Print Quality"), {QStringLiteral("Quality Mode"), QStringLiteral("Output Resolution")}},
@@ -204,6 +217,7 @@ public:
             "*ColorModel KGray/Black Only Grayscale: \"<</cupsColorSpace 3>>setpagedevice\"\n"
             "*CloseUI: *ColorModel\n*DefaultResolution")));
         write(QStringLiteral("/twins.ppd"), withPapers(ppd(), kTwinPapers, QStringLiteral("ANSIA")));
+        write(QStringLiteral("/near.ppd"), withPapers(ppd(), kNearPapers, QStringLiteral("A4")));
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
@@ -308,9 +322,11 @@ public:
     // (72 pt at the sides, 144 at the head and foot); or the full one with
     // small papers too (kSmallPapers); or an office driver whose colour modes
     // are colour, "CMYGray" and "KGray" (black only); or the margins' driver
-    // with papers of the same size under names of their own (kTwinPapers).
+    // with papers of the same size under names of their own (kTwinPapers);
+    // or the margins' driver with papers a little off their standard sizes
+    // (kNearPapers).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins, NearSizes };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
         const QString ppd = driver == Driver::Full          ? QStringLiteral("/full.ppd")
@@ -320,6 +336,7 @@ public:
                             : driver == Driver::Wide    ? QStringLiteral("/wide.ppd")
                             : driver == Driver::Office  ? QStringLiteral("/office.ppd")
                             : driver == Driver::Twins   ? QStringLiteral("/twins.ppd")
+                            : driver == Driver::NearSizes ? QStringLiteral("/near.ppd")
                                                         : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};
