@@ -38,6 +38,15 @@ const Media* Description::mediaNamed(const QByteArray& name, const QByteArray& k
     return own;
 }
 
+ColourMode Description::colourAsIs() const
+{
+    if (!colourCapable)
+        return ColourMode::Grey;
+    if (savedColour != ColourMode::Queue)
+        return savedColour;
+    return colour ? ColourMode::Colour : ColourMode::Grey;
+}
+
 Media fallbackPaper()
 {
     // A quarter of an inch: within what office printers print.
@@ -430,7 +439,7 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Property> driverProperties(Call& call, const QByteArray& name, const OptionList& saved, QList<Media>& media,
                                  QByteArray& defaultMedia, QByteArray& defaultKeyword, ColourMode& savedColour,
-                                 QString* error)
+                                 QByteArray& driverGrey, QByteArray& driverColour, QString* error)
 {
     QList<Property> out;
     const Fetched fetched = fetchPpd(call, name);
@@ -448,12 +457,26 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
         n = cupsAddOption(o.first.constData(), o.second.constData(), n, &options);
     cupsMarkOptions(ppd, n, options);
     cupsFreeOptions(n, options);
-    // A colour saved by the driver's own option is grey as the driver has it.
-    if (ppd_option_t* model = ppdFindOption(ppd, "ColorModel"))
+    // A colour saved by the driver's own option is grey as the driver has it;
+    // its grey and its colour are its choices judged alike, the one in force
+    // (saved, else its default) first.
+    if (ppd_option_t* model = ppdFindOption(ppd, "ColorModel")) {
+        const auto grey = [](const ppd_choice_t* c) {
+            return greyColourChoice(c->choice, c->text, c->code ? QByteArray(c->code) : QByteArray());
+        };
         if (ppd_choice_t* c = ppdFindChoice(model, optionValue(saved, "ColorModel").constData()))
-            savedColour = greyColourChoice(c->choice, c->text, c->code ? QByteArray(c->code) : QByteArray())
-                              ? ColourMode::Grey
-                              : ColourMode::Colour;
+            savedColour = grey(c) ? ColourMode::Grey : ColourMode::Colour;
+        QList<const ppd_choice_t*> choices;
+        if (const ppd_choice_t* inForce = ppdFindMarkedChoice(ppd, "ColorModel"))
+            choices << inForce;
+        for (int i = 0; i < model->num_choices; ++i)
+            choices << &model->choices[i];
+        for (const ppd_choice_t* c : choices) {
+            QByteArray& kept = grey(c) ? driverGrey : driverColour;
+            if (kept.isEmpty())
+                kept = c->choice;
+        }
+    }
     static const char* const kFields[] = {"PageSize", "PageRegion", "Duplex", "ColorModel"};
     auto take = [&](const ppd_option_t* o, const QString& group) {
         if (std::any_of(std::begin(kFields), std::end(kFields), [&](const char* f) { return qstrcmp(o->keyword, f) == 0; })
@@ -544,7 +567,7 @@ void describeOn(Call& call, const QString& queue, Description& d)
     ippDelete(resp);
     QString driverError;
     d.properties = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.defaultKeyword, d.savedColour,
-                                    &driverError);
+                                    d.driverGrey, d.driverColour, &driverError);
     // Without its driver's description the printer's options and borders
     // are not known: it is not described at all.
     if (!driverError.isEmpty()) {
