@@ -1199,7 +1199,8 @@ void TestPrintService::pagesPastTheDocumentAreNoPrint()
 
 // A queue whose default is landscape: the table is laid out on landscape
 // pages, in the preview as on paper, and the job asks for them as they
-// are; a portrait picture on the same queue asks for portrait.
+// are; so is the picture of a set-up window whose sheet was left as it
+// opened, and one whose sheet was turned to portrait asks for portrait.
 void TestPrintService::tablePrintFollowsTheQueuesOrientation()
 {
     const QString wide = QStringLiteral("wide");
@@ -1216,18 +1217,25 @@ void TestPrintService::tablePrintFollowsTheQueuesOrientation()
     const QSize sheet = w.ctl(QStringLiteral("Picture1"))->size();
     const QList<int> preview = previewStarts(w);
     test::click(w.ctl(QStringLiteral("Command3")));
-    test::click(pictureWindow().ctl(QStringLiteral("Command1")));
+    FprintPP& pp = pictureWindow();
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    QCOMPARE(service_.jobs(2).size(), 2);
+    pp.ctl<QRadioButton>(QStringLiteral("Option4"))->click();
+    test::click(pp.ctl(QStringLiteral("Command1")));
     QCOMPARE(f.msgs.count(), 0);
-    const QList<test::KeptJob> jobs = service_.jobs(2);
-    QCOMPARE(jobs.size(), 2);
+    const QList<test::KeptJob> jobs = service_.jobs(3);
+    QCOMPARE(jobs.size(), 3);
     qInfo("table: %s", qPrintable(jobs[0].options));
     qInfo("picture: %s", qPrintable(jobs[1].options));
+    qInfo("picture, portrait sheet: %s", qPrintable(jobs[2].options));
     QVERIFY2(sheet.width() > sheet.height(), qPrintable(QStringLiteral("%1 x %2").arg(sheet.width()).arg(sheet.height())));
     QVERIFY(jobs[0].options.contains(QStringLiteral("orientation-requested=4")));
-    QVERIFY(jobs[1].options.contains(QStringLiteral("orientation-requested=3")));
+    QVERIFY(jobs[1].options.contains(QStringLiteral("orientation-requested=4")));
+    QVERIFY(jobs[2].options.contains(QStringLiteral("orientation-requested=3")));
     QString paper;
     QVERIFY2(onPaper(jobs[0], QSizeF(842, 595), &paper), qPrintable(paper));
-    QVERIFY2(onPaper(jobs[1], QSizeF(595, 842), &paper), qPrintable(paper));
+    QVERIFY2(onPaper(jobs[1], QSizeF(842, 595), &paper), qPrintable(paper));
+    QVERIFY2(onPaper(jobs[2], QSizeF(595, 842), &paper), qPrintable(paper));
     // Turned either way, the landscape page's borders are the paper's.
     const QRectF printable(QPointF(test::kMarginTop, test::kMarginLeft),
                            QPointF(842 - test::kMarginBottom, 595 - test::kMarginRight));
@@ -2265,7 +2273,7 @@ void TestPrintService::dialogsPaperIsThePaperPrintedOn_data()
 // Legal chosen in the dialog is the paper printed on, whatever the window's
 // own paper and the printer's: through the program's own dialog, by the
 // name the driver gives it, on a driver whose default is B4 (the dialog
-// opens there, or on the set-up window's A4 sheet).
+// opens there: the set-up window's sheet was left as it opened).
 void TestPrintService::dialogsPaperIsThePaperPrintedOn()
 {
     QFETCH(bool, table);
@@ -2296,7 +2304,7 @@ void TestPrintService::dialogsPaperIsThePaperPrintedOn()
     QCOMPARE(f.msgs.count(), 0);
     if (answer) {
         QCOMPARE(answer->dialogs, 1);
-        QCOMPARE(offered, table ? QStringLiteral("B4 (ISO)") : QStringLiteral("A4 (Office)"));
+        QCOMPARE(offered, QStringLiteral("B4 (ISO)"));
     }
     QVERIFY(job);
     qInfo("%s", qPrintable(job->options));
