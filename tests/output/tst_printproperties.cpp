@@ -693,17 +693,25 @@ void TestPrintProperties::paperNamesAreTheDrivers()
         shown << paper->itemText(i);
     for (const test::GroupedPaper& p : papers)
         expected << p.text;
-    // The two the driver names "B6" are told apart by their sizes.
+    // The two the driver names "B6" are told apart by their sizes, and the
+    // paper the service lists beyond the driver's has its size beside its
+    // name.
     if (queue == kNear)
-        expected = QStringList{QStringLiteral("A4"), QStringLiteral("Letter"), QStringLiteral("B6 (128 \u00d7 182 mm)"),
-                               QStringLiteral("Oficio"), QStringLiteral("Mexico Oficio"),
-                               QStringLiteral("B6 (125 \u00d7 176 mm)")};
+        expected = QStringList{QStringLiteral("A4"),
+                               QStringLiteral("Letter"),
+                               QStringLiteral("B6 (128 \u00d7 182 mm)"),
+                               QStringLiteral("Oficio"),
+                               QStringLiteral("Mexico Oficio"),
+                               QStringLiteral("B6 (125 \u00d7 176 mm)"),
+                               QStringLiteral("B9 (45 \u00d7 64 mm)")};
     QCOMPARE(shown.join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
     QCOMPARE(paper->currentText(), chosen);
     // Each is the paper its name says, by a name the service has for it.
     const QByteArrayList served = test::servedMedia(s->socket(), queue);
     for (int i = 0; i < paper->count(); ++i) {
         QVERIFY2(served.contains(paper->itemData(i).toString().toUtf8()), qPrintable(paper->itemData(i).toString()));
+        if (i >= papers.size())
+            continue; // the service's own
         pwg_media_t* m = pwgMediaForPWG(paper->itemData(i).toString().toUtf8().constData());
         QVERIFY2(m, qPrintable(paper->itemData(i).toString()));
         QVERIFY2(std::abs(m->width * 72.0 / 2540 - papers[i].width) < 1.5

@@ -102,7 +102,9 @@ inline const QList<GroupedPaper> kTwinPapers = {
 // some drivers round them: a B6 the service takes for JIS B6 (128 x 182 mm)
 // and a Mexican Oficio it takes for the standard Oficio (8.5 x 13.4 in),
 // beside an Oficio of its own of 8.5 x 12.5 in; and ISO B6 named "B6" too,
-// as drivers in some languages name both. Its default is A4.
+// as drivers in some languages name both. Its default is A4. Its
+// description gives one size more, B9, that is none of its papers: the
+// service lists it beside them.
 inline const QList<GroupedPaper> kNearPapers = {
     {QStringLiteral("A4"), QStringLiteral("A4"), 595, 842},
     {QStringLiteral("Letter"), QStringLiteral("Letter"), 612, 792},
@@ -217,7 +219,11 @@ public:
             "*ColorModel KGray/Black Only Grayscale: \"<</cupsColorSpace 3>>setpagedevice\"\n"
             "*CloseUI: *ColorModel\n*DefaultResolution")));
         write(QStringLiteral("/twins.ppd"), withPapers(ppd(), kTwinPapers, QStringLiteral("ANSIA")));
-        write(QStringLiteral("/near.ppd"), withPapers(ppd(), kNearPapers, QStringLiteral("A4")));
+        write(QStringLiteral("/near.ppd"),
+              withPapers(ppd(), kNearPapers, QStringLiteral("A4"))
+                  .replace(QStringLiteral("*DefaultResolution"),
+                           QStringLiteral("*ImageableArea B9/B9: \"18 36 110 145\"\n*PaperDimension B9/B9: \"128 181\"\n"
+                                          "*DefaultResolution")));
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
