@@ -583,18 +583,19 @@ void describeOn(Call& call, const QString& queue, Description& d)
             m.label = QString::fromUtf8(pwg && pwg->ppd && *pwg->ppd ? pwg->ppd : m.name.constData());
         }
     // Every name once: papers of one name have their sizes beside it, and
-    // papers of one size too the driver's keyword.
-    const auto shared = [&](const Media& m) {
-        return std::count_if(d.media.cbegin(), d.media.cend(), [&](const Media& o) { return o.label == m.label; }) > 1;
-    };
+    // those of one size as well the driver's keyword.
     for (const bool bySize : {true, false}) {
-        QList<bool> twice;
+        QList<bool> shared;
         for (const Media& m : d.media)
-            twice << shared(m);
-        for (qsizetype i = 0; i < d.media.size(); ++i)
-            if (twice[i])
-                d.media[i].label += QStringLiteral(" (%1)").arg(
-                    bySize ? sizeText(d.media[i]) : QString::fromUtf8(d.media[i].keyword.isEmpty() ? d.media[i].name : d.media[i].keyword));
+            shared << (std::count_if(d.media.cbegin(), d.media.cend(),
+                                     [&](const Media& o) { return o.label == m.label; })
+                       > 1);
+        for (qsizetype i = 0; i < d.media.size(); ++i) {
+            Media& m = d.media[i];
+            if (shared[i])
+                m.label += QStringLiteral(" (%1)").arg(
+                    bySize ? sizeText(m) : QString::fromUtf8(m.keyword.isEmpty() ? m.name : m.keyword));
+        }
     }
     // The default named as the service or the user named it: the paper
     // listed of its size.
