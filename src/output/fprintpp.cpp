@@ -255,6 +255,9 @@ void FprintPP::formLoad()
                for (const char* n : {"Label2", "Label3", "Text1", "Text2", "Command2"})
                    ctl(QString::fromLatin1(n))->setEnabled(false);
            });
+    // The sheet as it opens is no choice of the user's.
+    paperChosen_ = false;
+    orientationChosen_ = false;
 }
 
 void FprintPP::formUnload(bool& cancel)
@@ -330,6 +333,7 @@ void FprintPP::Option1_Click()
     largpapel = 210;
     altpapel = 297;
     paperSize_ = QPageSize(QPageSize::A4);
+    paperChosen_ = true;
     reorient();
 }
 
@@ -341,14 +345,23 @@ void FprintPP::Option2_Click()
     largpapel = 216;
     altpapel = 294;
     paperSize_ = QPageSize(QPageSize::Letter);
+    paperChosen_ = true;
     reorient();
 }
 
 void FprintPP::Option3_Click() { enableCustom(*this, true); }
 
-void FprintPP::Option4_Click() { ignoring([&] { orienta(QStringLiteral("P"), largpapel, altpapel); }); }
+void FprintPP::Option4_Click()
+{
+    orientationChosen_ = true;
+    ignoring([&] { orienta(QStringLiteral("P"), largpapel, altpapel); });
+}
 
-void FprintPP::Option5_Click() { ignoring([&] { orienta(QStringLiteral("L"), largpapel, altpapel); }); }
+void FprintPP::Option5_Click()
+{
+    orientationChosen_ = true;
+    ignoring([&] { orienta(QStringLiteral("L"), largpapel, altpapel); });
+}
 
 void FprintPP::Command2_Click()
 {
@@ -363,6 +376,7 @@ void FprintPP::Command2_Click()
         largpapel = p->width;
         altpapel = p->height;
         paperSize_ = QPageSize(QSizeF(largpapel, altpapel), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        paperChosen_ = true;
         reorient();
     });
 }
@@ -390,19 +404,29 @@ void FprintPP::Command1_Click()
     if (printservice::waiting())
         return;
     try {
-        // The dialog opens on the sheet as the user set it: its orientation,
-        // and its paper where the printer offers it. What the dialog then
-        // says is what prints.
+        // The dialog opens on what the user chose on the sheet: its
+        // orientation, and its paper where the printer offers it; a sheet
+        // left as it opened leaves both to the printer (what the user saved
+        // for it, else its own). What the dialog then says is what prints.
         const Paper paper{paperSize_, ctl<QRadioButton>(QStringLiteral("Option5"))->isChecked()};
         if (!paper.size.isValid())
             return;
         PrintChoice choice;
-        choice.media = pwgMediaName(paper.size);
-        choice.orientation = paper.landscape ? PrintChoice::Orientation::Landscape : PrintChoice::Orientation::Portrait;
+        if (paperChosen_)
+            choice.media = pwgMediaName(paper.size);
+        if (orientationChosen_)
+            choice.orientation = paper.landscape ? PrintChoice::Orientation::Landscape
+                                                 : PrintChoice::Orientation::Portrait;
         if (!dialogs().showPrinter(widget(), 4, QString(), choice))
             return;
+        // An orientation the dialog leaves to the printer is the sheet's,
+        // where the user chose it there.
+        if (orientationChosen_ && choice.orientation == PrintChoice::Orientation::Printer)
+            choice.orientation = paper.landscape ? PrintChoice::Orientation::Landscape
+                                                 : PrintChoice::Orientation::Portrait;
         Printer& p = printer();
-        const DocSettings settings{paper, jobName_.isEmpty() ? printJobName() : jobName_, choice, widget()};
+        const DocSettings settings{paperChosen_ ? std::optional<Paper>(paper) : std::nullopt,
+                                   jobName_.isEmpty() ? printJobName() : jobName_, choice, widget()};
         // The picture as loaded: the sheet shows a reduced copy.
         const QPixmap picture = ctl<PictureBox>(QStringLiteral("Picture2"))->picture();
         PrintJob job(p, settings);

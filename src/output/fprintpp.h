@@ -97,6 +97,11 @@ private:
     // The paper the print asks the printer for: the sheet's, with A4 and
     // Letter by their names.
     QPageSize paperSize_{QPageSize::A4};
+    // What the user chose on the sheet: only that carries into the print's
+    // dialog; the rest is the printer's (what the user saved for it, else
+    // its own).
+    bool paperChosen_ = false;
+    bool orientationChosen_ = false;
     QString jobName_;
     QMargins frame_; // the frame the window was last fitted with
 };

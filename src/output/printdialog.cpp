@@ -601,10 +601,9 @@ void PrintDialog::described(int serial, const Description& d)
 
     // As the user saved it (the driver's own colour option among what counts),
     // else the queue's own.
-    const bool colour = d.savedColour == printservice::ColourMode::Queue ? d.colour
-                                                                         : d.savedColour == printservice::ColourMode::Colour;
-    colour_->setCurrentIndex(colour_->findData(int(d.colourCapable && colour ? PrintChoice::Colour::Colour
-                                                                                 : PrintChoice::Colour::Grey)));
+    colour_->setCurrentIndex(colour_->findData(int(d.colourAsIs() == printservice::ColourMode::Colour
+                                                       ? PrintChoice::Colour::Colour
+                                                       : PrintChoice::Colour::Grey)));
     colourStart_ = colour_->currentIndex();
     colour_->setEnabled(d.colourCapable);
 

@@ -353,6 +353,11 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
         options_.fromPage = choice->fromPage;
         options_.toPage = choice->toPage;
     }
+    // The driver's own choice for the colour the print goes out in, as the
+    // dialog showed it: the service maps a colour mode to few drivers'.
+    const printservice::ColourMode goesOut
+        = options_.colour != printservice::ColourMode::Queue ? options_.colour : d.colourAsIs();
+    options_.colourModel = goesOut == printservice::ColourMode::Grey ? d.driverGrey : d.driverColour;
     title_ = settings.title.isEmpty() ? printJobName() : settings.title;
     owner_ = const_cast<QObject*>(settings.owner);
     hadOwner_ = settings.owner != nullptr;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -34,6 +36,15 @@ const Media* Description::mediaNamed(const QByteArray& name, const QByteArray& k
             own = &m;
     }
     return own;
+}
+
+ColourMode Description::colourAsIs() const
+{
+    if (!colourCapable)
+        return ColourMode::Grey;
+    if (savedColour != ColourMode::Queue)
+        return savedColour;
+    return colour ? ColourMode::Colour : ColourMode::Grey;
 }
 
 Media fallbackPaper()
@@ -298,14 +309,34 @@ QByteArray serviceWord(const char* keyword)
     return out;
 }
 
+// A paper's size as its standard name gives it ("8.5 × 13.4 in",
+// "128 × 182 mm"), else in millimetres.
+QString sizeText(const Media& m)
+{
+    const QByteArray last = m.name.mid(m.name.lastIndexOf('_') + 1);
+    const QByteArray unit = last.right(2);
+    const QList<QByteArray> sides = last.chopped(std::min<qsizetype>(2, last.size())).split('x');
+    bool wide = false, long_ = false;
+    if ((unit == "in" || unit == "mm") && sides.size() == 2) {
+        sides[0].toDouble(&wide);
+        sides[1].toDouble(&long_);
+    }
+    if (wide && long_)
+        return QStringLiteral("%1 \u00d7 %2 %3")
+            .arg(QString::fromLatin1(sides[0]), QString::fromLatin1(sides[1]), QString::fromLatin1(unit));
+    return QStringLiteral("%1 \u00d7 %2 mm")
+        .arg(std::lround(m.size.width() * 25.4 / 72))
+        .arg(std::lround(m.size.height() * 25.4 / 72));
+}
+
 // The driver's papers in its order and by its own names (its page sizes'
 // texts), each under the name the service gives the paper of that size,
 // with the driver's printable area as its border (the service does not
 // always give it); what the service lists beyond the driver's sizes
-// follows. Every paper the driver lists is one, two of a size too: the
-// service may list them under one name, and their keywords tell them
-// apart. The paper the user saved, else the driver's default, is the
-// default.
+// follows, its size beside its name. Every paper the driver lists is one,
+// two of a size too: the service may list them under one name, and their
+// keywords tell them apart. The paper the user saved, else the driver's
+// default, is the default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const OptionList& saved,
@@ -318,6 +349,13 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
         return service;
     QList<Media> out;
     QList<bool> taken(service.size(), false);
+    auto take = [&](Media& m, const std::function<bool(const Media&)>& fits) {
+        for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
+            if (!taken[k] && fits(service[k])) {
+                taken[k] = true;
+                m.name = service[k].name;
+            }
+    };
     for (int i = 0; i < sizes->num_choices; ++i) {
         const ppd_choice_t& c = sizes->choices[i];
         ppd_size_t* z = qstrcmp(c.choice, "Custom") == 0 ? nullptr : ppdPageSize(ppd, c.choice);
@@ -335,31 +373,40 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
         if (pwg && !sameSize(QSizeF(points(pwg->width), points(pwg->length)), m.size))
             pwg = nullptr;
         const QByteArray made = '_' + serviceWord(c.choice) + '_';
-        for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
-            if (!taken[k] && sameSize(service[k].size, m.size)
-                && ((pwg && service[k].name == pwg->pwg) || service[k].name.contains(made))) {
-                taken[k] = true;
-                m.name = service[k].name;
-            }
-        // Else a paper of its size the service lists: one not named yet, else
-        // the one the service lists it under with another of the driver's.
-        for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
-            if (!taken[k] && sameSize(service[k].size, m.size)) {
-                taken[k] = true;
-                m.name = service[k].name;
-            }
+        take(m, [&](const Media& s) {
+            return sameSize(s.size, m.size) && ((pwg && s.name == pwg->pwg) || s.name.contains(made));
+        });
+        // Else a paper of its size the service lists, not named yet.
+        take(m, [&](const Media& s) { return sameSize(s.size, m.size); });
+        out.append(m);
+    }
+    // The rest by the standard paper nearest their size, as the service
+    // names a size a little off a standard one ("B6" of 364 x 517 pt is JIS
+    // B6): that paper, listed and not named yet, is the driver's.
+    for (Media& m : out) {
+        if (!m.name.isEmpty())
+            continue;
+        const pwg_media_t* near = pwgMediaForSize(int(std::lround(m.size.width() * 2540 / 72)),
+                                                  int(std::lround(m.size.height() * 2540 / 72)));
+        if (near && near->pwg)
+            take(m, [&](const Media& s) { return s.name == near->pwg; });
+    }
+    // Else the paper the service lists it under with another of the driver's;
+    // else its standard name.
+    for (Media& m : out) {
         for (qsizetype k = 0; k < service.size() && m.name.isEmpty(); ++k)
             if (sameSize(service[k].size, m.size))
                 m.name = service[k].name;
         if (m.name.isEmpty()) {
-            if (!pwg)
-                pwg = pwgMediaForSize(int(std::lround(z->width * 2540 / 72)), int(std::lround(z->length * 2540 / 72)));
-            if (!pwg)
-                continue;
-            m.name = pwg->pwg;
+            pwg_media_t* pwg = pwgMediaForPPD(m.keyword.constData());
+            if (!pwg || !sameSize(QSizeF(points(pwg->width), points(pwg->length)), m.size))
+                pwg = pwgMediaForSize(int(std::lround(m.size.width() * 2540 / 72)),
+                                      int(std::lround(m.size.height() * 2540 / 72)));
+            if (pwg)
+                m.name = pwg->pwg;
         }
-        out.append(m);
     }
+    out.removeIf([](const Media& m) { return m.name.isEmpty(); });
     // Of the driver's papers under one name, the service prints the first.
     for (qsizetype i = 0; i < out.size(); ++i)
         out[i].alias = std::any_of(out.begin(), out.begin() + i, [&](const Media& o) { return o.name == out[i].name; });
@@ -372,9 +419,15 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
             defaultMedia = m.name;
             defaultKeyword = m.keyword;
         }
+    // A paper the service adds is told from the driver's by its size.
     for (qsizetype k = 0; k < service.size(); ++k)
-        if (!taken[k])
-            out.append(service[k]);
+        if (!taken[k]) {
+            Media m = service[k];
+            pwg_media_t* pwg = pwgMediaForPWG(m.name.constData());
+            const QString name = QString::fromUtf8(pwg && pwg->ppd && *pwg->ppd ? pwg->ppd : m.name.constData());
+            m.label = QStringLiteral("%1 (%2)").arg(name, sizeText(m));
+            out.append(m);
+        }
     return out;
 }
 #pragma GCC diagnostic pop
@@ -386,7 +439,7 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Property> driverProperties(Call& call, const QByteArray& name, const OptionList& saved, QList<Media>& media,
                                  QByteArray& defaultMedia, QByteArray& defaultKeyword, ColourMode& savedColour,
-                                 QString* error)
+                                 QByteArray& driverGrey, QByteArray& driverColour, QString* error)
 {
     QList<Property> out;
     const Fetched fetched = fetchPpd(call, name);
@@ -404,12 +457,26 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
         n = cupsAddOption(o.first.constData(), o.second.constData(), n, &options);
     cupsMarkOptions(ppd, n, options);
     cupsFreeOptions(n, options);
-    // A colour saved by the driver's own option is grey as the driver has it.
-    if (ppd_option_t* model = ppdFindOption(ppd, "ColorModel"))
+    // A colour saved by the driver's own option is grey as the driver has it;
+    // its grey and its colour are its choices judged alike, the one in force
+    // (saved, else its default) first.
+    if (ppd_option_t* model = ppdFindOption(ppd, "ColorModel")) {
+        const auto grey = [](const ppd_choice_t* c) {
+            return greyColourChoice(c->choice, c->text, c->code ? QByteArray(c->code) : QByteArray());
+        };
         if (ppd_choice_t* c = ppdFindChoice(model, optionValue(saved, "ColorModel").constData()))
-            savedColour = greyColourChoice(c->choice, c->text, c->code ? QByteArray(c->code) : QByteArray())
-                              ? ColourMode::Grey
-                              : ColourMode::Colour;
+            savedColour = grey(c) ? ColourMode::Grey : ColourMode::Colour;
+        QList<const ppd_choice_t*> choices;
+        if (const ppd_choice_t* inForce = ppdFindMarkedChoice(ppd, "ColorModel"))
+            choices << inForce;
+        for (int i = 0; i < model->num_choices; ++i)
+            choices << &model->choices[i];
+        for (const ppd_choice_t* c : choices) {
+            QByteArray& kept = grey(c) ? driverGrey : driverColour;
+            if (kept.isEmpty())
+                kept = c->choice;
+        }
+    }
     static const char* const kFields[] = {"PageSize", "PageRegion", "Duplex", "ColorModel"};
     auto take = [&](const ppd_option_t* o, const QString& group) {
         if (std::any_of(std::begin(kFields), std::end(kFields), [&](const char* f) { return qstrcmp(o->keyword, f) == 0; })
@@ -513,7 +580,7 @@ void describeOn(Call& call, const QString& queue, Description& d)
     ippDelete(resp);
     QString driverError;
     d.properties = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.defaultKeyword, d.savedColour,
-                                    &driverError);
+                                    d.driverGrey, d.driverColour, &driverError);
     // Without its driver's description the printer's options and borders
     // are not known: it is not described at all.
     if (!driverError.isEmpty()) {
@@ -528,6 +595,21 @@ void describeOn(Call& call, const QString& queue, Description& d)
             pwg_media_t* pwg = pwgMediaForPWG(m.name.constData());
             m.label = QString::fromUtf8(pwg && pwg->ppd && *pwg->ppd ? pwg->ppd : m.name.constData());
         }
+    // Every name once: papers of one name have their sizes beside it, and
+    // those of one size as well the driver's keyword.
+    for (const bool bySize : {true, false}) {
+        QList<bool> shared;
+        for (const Media& m : d.media)
+            shared << (std::count_if(d.media.cbegin(), d.media.cend(),
+                                     [&](const Media& o) { return o.label == m.label; })
+                       > 1);
+        for (qsizetype i = 0; i < d.media.size(); ++i) {
+            Media& m = d.media[i];
+            if (shared[i])
+                m.label += QStringLiteral(" (%1)").arg(
+                    bySize ? sizeText(m) : QString::fromUtf8(m.keyword.isEmpty() ? m.name : m.keyword));
+        }
+    }
     // The default named as the service or the user named it: the paper
     // listed of its size.
     if (!d.defaultMedia.isEmpty() && !d.mediaNamed(d.defaultMedia))

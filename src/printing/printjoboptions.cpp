@@ -14,7 +14,7 @@ OptionList jobOptions(const OptionList& saved, const JobOptions& chosen)
         replaced << "PageSize" << "PageRegion";
     if (!chosen.sides.isEmpty())
         replaced << "Duplex";
-    if (chosen.colour != ColourMode::Queue)
+    if (chosen.colour != ColourMode::Queue || !chosen.colourModel.isEmpty())
         replaced << "ColorModel";
     out.removeIf([&](const auto& o) { return replaced.contains(o.first); });
     for (const auto& [name, value] : chosen.options)
@@ -33,6 +33,8 @@ OptionList jobOptions(const OptionList& saved, const JobOptions& chosen)
                   chosen.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies");
     if (!chosen.sides.isEmpty())
         setOption(out, "sides", chosen.sides.toUtf8());
+    if (!chosen.colourModel.isEmpty())
+        setOption(out, "ColorModel", chosen.colourModel);
     if (chosen.colour == ColourMode::Grey)
         setOption(out, "print-color-mode", "monochrome");
     else if (chosen.colour == ColourMode::Colour)

@@ -9,7 +9,8 @@ namespace tav::printservice {
 
 // The job's options in that order. A field set takes the place of the
 // saved value of its option, under the driver's own name too (the paper:
-// PageSize and PageRegion; the sides: Duplex; the colour: ColorModel); the
+// PageSize and PageRegion; the sides: Duplex; the colour: ColorModel, and
+// the driver's own colour choice given takes the saved one's place); the
 // pages are drawn as they print, so a saved "landscape" goes. Copies left
 // at 0 are as saved, with their collation as saved.
 OptionList jobOptions(const OptionList& saved, const JobOptions& chosen);

@@ -106,6 +106,13 @@ struct Description {
     // The colour the user saved (print-color-mode, or the driver's own colour
     // option); Queue when none.
     ColourMode savedColour = ColourMode::Queue;
+    // The driver's own choices of its colour option (ColorModel) that print
+    // grey and in colour: the one saved or its default where that is one,
+    // else the first it lists; empty where it has none.
+    QByteArray driverGrey, driverColour;
+    // The colour a print goes out in when it asks for none: what the user
+    // saved, else the queue's own; grey on a printer without colour.
+    ColourMode colourAsIs() const;
     bool twoSided() const;      // one of its sides is two-sided
     // The paper of the driver's `keyword` under `name`; without a keyword,
     // the one the service prints under that name.
@@ -140,6 +147,10 @@ struct JobOptions {
     QString sides;
     // Queue: the print asks for none; what was saved, else the queue's default, holds.
     ColourMode colour = ColourMode::Queue;
+    // The driver's own choice of its colour option (ColorModel) for the colour
+    // the print goes out in: the service maps a colour mode to few drivers'.
+    // Empty: none; the saved one, else the driver's default, holds.
+    QByteArray colourModel;
     // The pages are drawn turned: the job asks for them as they are.
     bool landscape = false;
     // A paper was set for the print; its PWG name, empty for a size of no

@@ -138,6 +138,8 @@ private slots:
     void cleanup();
     void sheetCarriesIntoItsPrint_data();
     void sheetCarriesIntoItsPrint();
+    void sheetLeftAsItOpenedLeavesThePrinters_data();
+    void sheetLeftAsItOpenedLeavesThePrinters();
     void configureOpensOnTheChoiceInForce_data();
     void configureOpensOnTheChoiceInForce();
     void tableFitsThePaperChosen_data();
@@ -259,6 +261,103 @@ void TestPrintKeepsChoice::sheetCarriesIntoItsPrint()
     QVERIFY2(std::abs(ink.left() - place.left()) < 2 && std::abs(ink.top() - place.top()) < 2
                  && std::abs(ink.right() - place.right()) < 2 && std::abs(ink.bottom() - place.bottom()) < 2,
              qPrintable(QStringLiteral("picture at %1, the sheet shows it at %2").arg(shown(ink), shown(place))));
+}
+
+void TestPrintKeepsChoice::sheetLeftAsItOpenedLeavesThePrinters_data()
+{
+    QTest::addColumn<QStringList>("defaults"); // the queue's own
+    QTest::addColumn<QByteArray>("saved");     // the user's saved options
+    QTest::addColumn<QString>("clicked");      // the sheet's option clicked; empty: none
+    QTest::addColumn<QString>("paper");        // the dialog's, as the driver names it
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QByteArray>("media");
+    QTest::addColumn<QSizeF>("points"); // the paper upright
+    const QStringList a5{QStringLiteral("PageSize=A5")}, letter{QStringLiteral("PageSize=Letter")};
+    QTest::newRow("an A5 printer, the sheet as it opened")
+        << a5 << QByteArray() << QString() << "A5" << false << QByteArray("iso_a5_148x210mm") << QSizeF(420, 595);
+    QTest::newRow("a Letter printer, the sheet as it opened")
+        << letter << QByteArray() << QString() << "Letter" << false << QByteArray("na_letter_8.5x11in")
+        << QSizeF(612, 792);
+    QTest::newRow("Letter and landscape saved, the sheet as it opened")
+        << QStringList() << QByteArray("media=Letter orientation-requested=4") << QString() << "Letter" << true
+        << QByteArray("na_letter_8.5x11in") << QSizeF(612, 792);
+    // What the user chose on the sheet carries, and only that.
+    QTest::newRow("an A5 printer, landscape chosen on the sheet")
+        << a5 << QByteArray() << "Option5" << "A5" << true << QByteArray("iso_a5_148x210mm") << QSizeF(420, 595);
+    QTest::newRow("Letter and landscape saved, A4 chosen on the sheet")
+        << QStringList() << QByteArray("media=Letter orientation-requested=4") << "Option1" << "A4" << true
+        << QByteArray("iso_a4_210x297mm") << QSizeF(595, 842);
+    QTest::newRow("Letter and landscape saved, portrait chosen on the sheet")
+        << QStringList() << QByteArray("media=Letter orientation-requested=4") << "Option4" << "Letter" << false
+        << QByteArray("na_letter_8.5x11in") << QSizeF(612, 792);
+}
+
+// The print set-up window left as it opened (A4, portrait) gives its dialog
+// no paper and no orientation of its own: the dialog opens on what the user
+// saved for the printer, else the printer's own, and that is what prints.
+void TestPrintKeepsChoice::sheetLeftAsItOpenedLeavesThePrinters()
+{
+    QFETCH(QStringList, defaults);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, clicked);
+    QFETCH(QString, paper);
+    QFETCH(bool, landscape);
+    QFETCH(QByteArray, media);
+    QFETCH(QSizeF, points);
+    const QString queue = QStringLiteral("ownpaper");
+    QVERIFY(service_.addQueue(queue, defaults, PrintService::Driver::SmallPapers));
+    const QString options = service_.home() + QStringLiteral("/.cups/lpoptions");
+    const auto removed = qScopeGuard([&] {
+        QFile::remove(options);
+        service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+    });
+    if (!saved.isEmpty()) {
+        QDir().mkpath(QFileInfo(options).path());
+        QFile f(options);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Dest " + queue.toUtf8() + ' ' + saved + '\n');
+    }
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    setDialogs(nullptr);
+
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(tempPictureFile(), "BMP"));
+    canvas()->resize(300, 200);
+    FprintPP& pp = fprintpp();
+    pp.show();
+    if (!clicked.isEmpty())
+        pp.ctl<QRadioButton>(clicked)->click();
+    QString openedOrientation, openedPaper;
+    ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+        QVERIFY(QTest::qWaitFor([d] { return settled(d); }, 10000));
+        openedOrientation = part<QComboBox>(d, "orientation")->currentText();
+        openedPaper = part<QComboBox>(d, "paper")->currentText();
+        part<QPushButton>(d, "print")->click();
+    });
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    QCOMPARE(answer.answered, 1);
+    QCOMPARE(f.msgs.count(), 0);
+    QCOMPARE(openedPaper, paper);
+    QCOMPARE(openedOrientation, landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    qInfo("%s", qPrintable(jobs[0].options));
+    QVERIFY2(jobs[0].options.split(QLatin1Char(' ')).contains(QStringLiteral("media=") + QString::fromLatin1(media)),
+             media.constData());
+    QCOMPARE(test::jobAttribute(service_.socket(), jobs[0].id, "orientation-requested"),
+             QByteArray(landscape ? "4" : "3"));
+    const QSizeF expected = landscape ? points.transposed() : points;
+    const QList<test::PrintedPage> pages = test::printedPages(jobs[0].pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(std::abs(pages[0].points.width() - expected.width()) < 1
+                 && std::abs(pages[0].points.height() - expected.height()) < 1,
+             qPrintable(QStringLiteral("%1 x %2 pt").arg(pages[0].points.width()).arg(pages[0].points.height())));
+    // The picture on the printed page where the sheet shows it, scaled to
+    // the printable area.
+    QVERIFY(!redInk(jobs[0].pdf).isEmpty());
 }
 
 void TestPrintKeepsChoice::configureOpensOnTheChoiceInForce_data()

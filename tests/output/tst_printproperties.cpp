@@ -376,9 +376,10 @@ private:
             service_ = std::make_unique<test::PrintService>();
             if (!service_->start(&why_) || !service_->addQueue(kGrouped, {}, test::PrintService::Driver::Grouped)
                 || !service_->addQueue(kTwins, {}, test::PrintService::Driver::Twins)
-                || !service_->addQueue(kCustom, {}, test::PrintService::Driver::CustomValue)) {
+                || !service_->addQueue(kCustom, {}, test::PrintService::Driver::CustomValue)
+                || !service_->addQueue(kNear, {}, test::PrintService::Driver::NearSizes)) {
                 if (why_.isEmpty())
-                    why_ = QStringLiteral("the grouped, the twins' or the custom value's queue was not made");
+                    why_ = QStringLiteral("the grouped, the twins', the custom value's or the near sizes' queue was not made");
                 failedToStart_ = true;
             }
         }
@@ -387,6 +388,7 @@ private:
     const QString kGrouped = QStringLiteral("grouped");
     const QString kTwins = QStringLiteral("twins");
     const QString kCustom = QStringLiteral("custom");
+    const QString kNear = QStringLiteral("near");
     std::unique_ptr<test::PrintService> service_;
     QString why_;
     bool failedToStart_ = false;
@@ -701,11 +703,17 @@ void TestPrintProperties::paperNamesAreTheDrivers_data()
     // The service prints the first of the two under its name.
     QTest::newRow("papers of one size: saved by the service's name")
         << kTwins << QStringLiteral("media=na_ledger_11x17in") << QStringLiteral("ANSI B");
+    // The service names the driver's B6 and Mexican Oficio by the standard
+    // papers near their sizes, JIS B6 and Oficio: each is the driver's, not
+    // a second "B6" or "Oficio" beside the driver's own.
+    QTest::newRow("papers a little off their standard sizes") << kNear << QString() << QStringLiteral("A4");
+    QTest::newRow("papers a little off their standard sizes, one saved by the service's name")
+        << kNear << QStringLiteral("media=na_oficio_8.5x13.4in") << QStringLiteral("Mexico Oficio");
 }
 
 // The paper list of a printer whose driver names its papers: every paper of
 // the driver, two of the same size as two, under the driver's names in the
-// driver's order, what the user saved or else the driver's default chosen,
+// driver's order and each once, what the user saved or else the driver's default chosen,
 // through the real print service.
 void TestPrintProperties::paperNamesAreTheDrivers()
 {
@@ -724,7 +732,9 @@ void TestPrintProperties::paperNamesAreTheDrivers()
         options.close();
     }
     const auto removed = qScopeGuard([&] { QFile::remove(options.fileName()); });
-    const QList<test::GroupedPaper>& papers = queue == kTwins ? test::kTwinPapers : test::kGroupedPapers;
+    const QList<test::GroupedPaper>& papers = queue == kTwins  ? test::kTwinPapers
+                                              : queue == kNear ? test::kNearPapers
+                                                               : test::kGroupedPapers;
     PrintDialogRequest r;
     r.queue = queue;
     PrintDialog d(nullptr, r, serviceSource());
@@ -737,12 +747,25 @@ void TestPrintProperties::paperNamesAreTheDrivers()
         shown << paper->itemText(i);
     for (const test::GroupedPaper& p : papers)
         expected << p.text;
+    // The two the driver names "B6" are told apart by their sizes, and the
+    // paper the service lists beyond the driver's has its size beside its
+    // name.
+    if (queue == kNear)
+        expected = QStringList{QStringLiteral("A4"),
+                               QStringLiteral("Letter"),
+                               QStringLiteral("B6 (128 \u00d7 182 mm)"),
+                               QStringLiteral("Oficio"),
+                               QStringLiteral("Mexico Oficio"),
+                               QStringLiteral("B6 (125 \u00d7 176 mm)"),
+                               QStringLiteral("B9 (45 \u00d7 64 mm)")};
     QCOMPARE(shown.join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
     QCOMPARE(paper->currentText(), chosen);
     // Each is the paper its name says, by a name the service has for it.
     const QByteArrayList served = test::servedMedia(s->socket(), queue);
     for (int i = 0; i < paper->count(); ++i) {
         QVERIFY2(served.contains(paper->itemData(i).toString().toUtf8()), qPrintable(paper->itemData(i).toString()));
+        if (i >= papers.size())
+            continue; // the service's own
         pwg_media_t* m = pwgMediaForPWG(paper->itemData(i).toString().toUtf8().constData());
         QVERIFY2(m, qPrintable(paper->itemData(i).toString()));
         QVERIFY2(std::abs(m->width * 72.0 / 2540 - papers[i].width) < 1.5

@@ -352,6 +352,8 @@ private slots:
     void propertiesBeatTheSavedChoice();
     void savedGreyPrintsGrey_data();
     void savedGreyPrintsGrey();
+    void colourAsTheDriverPrintsIt_data();
+    void colourAsTheDriverPrintsIt();
     void copiesAsCollated_data();
     void copiesAsCollated();
     void orientationChosenShapesThePage_data();
@@ -1289,7 +1291,8 @@ void TestPrintService::pagesPastTheDocumentAreNoPrint()
 
 // A queue whose default is landscape: the table is laid out on landscape
 // pages, in the preview as on paper, and the job asks for them as they
-// are; a portrait picture on the same queue asks for portrait.
+// are; so is the picture of a set-up window whose sheet was left as it
+// opened, and one whose sheet was turned to portrait asks for portrait.
 void TestPrintService::tablePrintFollowsTheQueuesOrientation()
 {
     const QString wide = QStringLiteral("wide");
@@ -1306,18 +1309,25 @@ void TestPrintService::tablePrintFollowsTheQueuesOrientation()
     const QSize sheet = w.ctl(QStringLiteral("Picture1"))->size();
     const QList<int> preview = previewStarts(w);
     test::click(w.ctl(QStringLiteral("Command3")));
-    test::click(pictureWindow().ctl(QStringLiteral("Command1")));
+    FprintPP& pp = pictureWindow();
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    QCOMPARE(service_.jobs(2).size(), 2);
+    pp.ctl<QRadioButton>(QStringLiteral("Option4"))->click();
+    test::click(pp.ctl(QStringLiteral("Command1")));
     QCOMPARE(f.msgs.count(), 0);
-    const QList<test::KeptJob> jobs = service_.jobs(2);
-    QCOMPARE(jobs.size(), 2);
+    const QList<test::KeptJob> jobs = service_.jobs(3);
+    QCOMPARE(jobs.size(), 3);
     qInfo("table: %s", qPrintable(jobs[0].options));
     qInfo("picture: %s", qPrintable(jobs[1].options));
+    qInfo("picture, portrait sheet: %s", qPrintable(jobs[2].options));
     QVERIFY2(sheet.width() > sheet.height(), qPrintable(QStringLiteral("%1 x %2").arg(sheet.width()).arg(sheet.height())));
     QVERIFY(jobs[0].options.contains(QStringLiteral("orientation-requested=4")));
-    QVERIFY(jobs[1].options.contains(QStringLiteral("orientation-requested=3")));
+    QVERIFY(jobs[1].options.contains(QStringLiteral("orientation-requested=4")));
+    QVERIFY(jobs[2].options.contains(QStringLiteral("orientation-requested=3")));
     QString paper;
     QVERIFY2(onPaper(jobs[0], QSizeF(842, 595), &paper), qPrintable(paper));
-    QVERIFY2(onPaper(jobs[1], QSizeF(595, 842), &paper), qPrintable(paper));
+    QVERIFY2(onPaper(jobs[1], QSizeF(842, 595), &paper), qPrintable(paper));
+    QVERIFY2(onPaper(jobs[2], QSizeF(595, 842), &paper), qPrintable(paper));
     // Turned either way, the landscape page's borders are the paper's.
     const QRectF printable(QPointF(test::kMarginTop, test::kMarginLeft),
                            QPointF(842 - test::kMarginBottom, 595 - test::kMarginRight));
@@ -2121,6 +2131,90 @@ void TestPrintService::savedGreyPrintsGrey()
     QVERIFY(jobAttribute(jobs[0].id, "print-color-mode") != QStringLiteral("color"));
 }
 
+void TestPrintService::colourAsTheDriverPrintsIt_data()
+{
+    QTest::addColumn<int>("driver");           // PrintService::Driver
+    QTest::addColumn<QStringList>("defaults"); // the queue's own
+    QTest::addColumn<QByteArray>("saved");     // the user's saved options
+    QTest::addColumn<QString>("set");          // the dialog's colour set; empty: left as it opened
+    QTest::addColumn<QString>("shown");        // the colour the dialog opens on
+    QTest::addColumn<QString>("model");        // the driver's colour choice the page prints with
+    const int office = int(PrintService::Driver::Office), gray = int(PrintService::Driver::Colour);
+    const QStringList none;
+    const QStringList blackOnly{QStringLiteral("ColorModel=KGray")};
+    // An office driver's grey modes are "CMYGray" and "KGray": the service
+    // maps no colour mode to either.
+    QTest::newRow("office driver, grey set") << office << none << QByteArray() << "Grey" << "Colour" << "CMYGray";
+    QTest::newRow("office driver, colour set over a saved black-only grey")
+        << office << none << QByteArray("ColorModel=KGray") << "Colour" << "Grey" << "RGB";
+    QTest::newRow("office driver, colour set over its own black-only grey")
+        << office << blackOnly << QByteArray() << "Colour" << "Grey" << "RGB";
+    QTest::newRow("office driver, grey saved as a colour mode, left alone")
+        << office << none << QByteArray("print-color-mode=monochrome") << "" << "Grey" << "CMYGray";
+    QTest::newRow("office driver, colour saved as a colour mode over its own grey, left alone")
+        << office << blackOnly << QByteArray("print-color-mode=color") << "" << "Colour" << "RGB";
+    QTest::newRow("office driver, its own black-only grey, left alone")
+        << office << blackOnly << QByteArray() << "" << "Grey" << "KGray";
+    // A driver whose grey is "Gray".
+    QTest::newRow("grey driver, grey set") << gray << none << QByteArray() << "Grey" << "Colour" << "Gray";
+    QTest::newRow("grey driver, colour set over its own grey")
+        << gray << QStringList{QStringLiteral("ColorModel=Gray")} << QByteArray() << "Colour" << "Grey" << "RGB";
+    QTest::newRow("grey driver, colour set over a saved grey")
+        << gray << none << QByteArray("ColorModel=Gray") << "Colour" << "Grey" << "RGB";
+}
+
+// The colour the dialog says is the colour the driver prints: a colour set
+// in the dialog carries the driver's own choice for it, whatever the
+// service maps, and one left as the dialog opened is what the driver does
+// by what was saved or its own default. Through the print set-up window's
+// dialog and the real service, on drivers whose colour option is theirs.
+void TestPrintService::colourAsTheDriverPrintsIt()
+{
+    QFETCH(int, driver);
+    QFETCH(QStringList, defaults);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, set);
+    QFETCH(QString, shown);
+    QFETCH(QString, model);
+    const QString queue = QStringLiteral("colourmodel");
+    TestQueue q(service_, queue, PrintService::Driver(driver), defaults, saved);
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    setDialogs(nullptr);
+    QString opened;
+    {
+        DialogAnswer answer([&](QDialog* d) {
+            opened = d->findChild<QComboBox*>(QStringLiteral("colour"))->currentText();
+            if (!set.isEmpty())
+                chooseIn(d, "colour", set);
+        });
+        test::click(pictureWindow().ctl(QStringLiteral("Command1")));
+        QCOMPARE(answer.dialogs, 1);
+    }
+    QCOMPARE(f.msgs.count(), 0);
+    QCOMPARE(opened, shown);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    qInfo("%s", qPrintable(jobs[0].options));
+    const QStringList options = jobs[0].options.split(QLatin1Char(' '));
+    // The driver prints with the choice the job carries, else its own default.
+    QString printed = options.filter(QRegularExpression(QStringLiteral("^ColorModel="))).value(0).mid(11);
+    const bool carried = !printed.isEmpty();
+    if (!carried)
+        printed = defaults.filter(QRegularExpression(QStringLiteral("^ColorModel="))).value(0).mid(11);
+    if (printed.isEmpty())
+        printed = QStringLiteral("RGB");
+    QCOMPARE(printed, model);
+    // A colour set goes as the driver's choice and as the colour mode.
+    if (!set.isEmpty()) {
+        QVERIFY(carried);
+        QVERIFY(options.contains(set == QLatin1String("Grey") ? QStringLiteral("print-color-mode=monochrome")
+                                                              : QStringLiteral("print-color-mode=color")));
+    }
+}
+
 void TestPrintService::copiesAsCollated_data()
 {
     QTest::addColumn<bool>("collate");
@@ -2271,7 +2365,7 @@ void TestPrintService::dialogsPaperIsThePaperPrintedOn_data()
 // Legal chosen in the dialog is the paper printed on, whatever the window's
 // own paper and the printer's: through the program's own dialog, by the
 // name the driver gives it, on a driver whose default is B4 (the dialog
-// opens there, or on the set-up window's A4 sheet).
+// opens there: the set-up window's sheet was left as it opened).
 void TestPrintService::dialogsPaperIsThePaperPrintedOn()
 {
     QFETCH(bool, table);
@@ -2302,7 +2396,7 @@ void TestPrintService::dialogsPaperIsThePaperPrintedOn()
     QCOMPARE(f.msgs.count(), 0);
     if (answer) {
         QCOMPARE(answer->dialogs, 1);
-        QCOMPARE(offered, table ? QStringLiteral("B4 (ISO)") : QStringLiteral("A4 (Office)"));
+        QCOMPARE(offered, QStringLiteral("B4 (ISO)"));
     }
     QVERIFY(job);
     qInfo("%s", qPrintable(job->options));

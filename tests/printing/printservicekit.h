@@ -98,6 +98,21 @@ inline const QList<GroupedPaper> kTwinPapers = {
     {QStringLiteral("SuperA3"), QStringLiteral("Super A3"), 936, 1368},
     {QStringLiteral("EnvC5"), QStringLiteral("Envelope C5"), 459, 649},
 };
+// The papers of a driver whose sizes lie a little off the standard ones, as
+// some drivers round them: a B6 the service takes for JIS B6 (128 x 182 mm)
+// and a Mexican Oficio it takes for the standard Oficio (8.5 x 13.4 in),
+// beside an Oficio of its own of 8.5 x 12.5 in; and ISO B6 named "B6" too,
+// as drivers in some languages name both. Its default is A4. Its
+// description gives one size more, B9, that is none of its papers: the
+// service lists it beside them.
+inline const QList<GroupedPaper> kNearPapers = {
+    {QStringLiteral("A4"), QStringLiteral("A4"), 595, 842},
+    {QStringLiteral("Letter"), QStringLiteral("Letter"), 612, 792},
+    {QStringLiteral("B6"), QStringLiteral("B6"), 364, 517},
+    {QStringLiteral("Oficio"), QStringLiteral("Oficio"), 612, 900},
+    {QStringLiteral("M-Oficio"), QStringLiteral("Mexico Oficio"), 612, 966},
+    {QStringLiteral("ISOB6"), QStringLiteral("B6"), 354, 499},
+};
 // Its options' groups as it lists them, and the options of each.
 inline const QList<QPair<QString, QStringList>> kGroupedOptions = {
     {QStringLiteral("Print Quality"), {QStringLiteral("Quality Mode"), QStringLiteral("Output Resolution")}},
@@ -216,6 +231,11 @@ public:
             "*StpCDInnerDiameter Small/Small (16 mm): \"\"\n*StpCDInnerDiameter Large/Large (43 mm): \"\"\n"
             "*CloseUI: *StpCDInnerDiameter\n*CustomStpCDInnerDiameter True: \"pop\"\n"
             "*ParamCustomStpCDInnerDiameter Value/Hub Diameter: 1 points 45 122\n*DefaultResolution")));
+        write(QStringLiteral("/near.ppd"),
+              withPapers(ppd(), kNearPapers, QStringLiteral("A4"))
+                  .replace(QStringLiteral("*DefaultResolution"),
+                           QStringLiteral("*ImageableArea B9/B9: \"18 36 110 145\"\n*PaperDimension B9/B9: \"128 181\"\n"
+                                          "*DefaultResolution")));
         // The program and the commands below talk to this service alone,
         // and read no user's or machine's default printer.
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
@@ -322,9 +342,10 @@ public:
     // are colour, "CMYGray" and "KGray" (black only); or the margins' driver
     // with papers of the same size under names of their own (kTwinPapers);
     // or the margins' driver with options of long choices, one of them
-    // taking a value of the user's own (StpCDInnerDiameter).
+    // taking a value of the user's own (StpCDInnerDiameter); or the margins'
+    // driver with papers a little off their standard sizes (kNearPapers).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins, CustomValue };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins, CustomValue, NearSizes };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
         const QString ppd = driver == Driver::Full          ? QStringLiteral("/full.ppd")
@@ -335,6 +356,7 @@ public:
                             : driver == Driver::Office  ? QStringLiteral("/office.ppd")
                             : driver == Driver::Twins   ? QStringLiteral("/twins.ppd")
                             : driver == Driver::CustomValue ? QStringLiteral("/custom.ppd")
+                            : driver == Driver::NearSizes ? QStringLiteral("/near.ppd")
                                                         : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};

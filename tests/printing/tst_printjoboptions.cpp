@@ -86,6 +86,21 @@ void TestPrintJobOptions::savedThenPropertiesThenFields_data()
     QTest::newRow("no colour set: the saved colour mode stays")
         << L{{"print-color-mode", "monochrome"}} << chosen()
         << S{"copies=1", "orientation-requested=3", "print-color-mode=monochrome"};
+    QTest::newRow("grey set: the driver's own grey over its saved colour")
+        << L{{"ColorModel", "RGB"}} << chosen([](JobOptions& o) {
+               o.colour = ColourMode::Grey;
+               o.colourModel = "CMYGray";
+           })
+        << S{"ColorModel=CMYGray", "copies=1", "orientation-requested=3", "print-color-mode=monochrome"};
+    QTest::newRow("colour set: the driver's own colour over its saved grey")
+        << L{{"ColorModel", "KGray"}, {"print-color-mode", "monochrome"}} << chosen([](JobOptions& o) {
+               o.colour = ColourMode::Colour;
+               o.colourModel = "RGB";
+           })
+        << S{"ColorModel=RGB", "copies=1", "orientation-requested=3", "print-color-mode=color"};
+    QTest::newRow("no colour set: the driver's own grey for the saved colour mode, which stays")
+        << L{{"print-color-mode", "monochrome"}} << chosen([](JobOptions& o) { o.colourModel = "KGray"; })
+        << S{"ColorModel=KGray", "copies=1", "orientation-requested=3", "print-color-mode=monochrome"};
     QTest::newRow("a saved landscape goes: the pages are drawn turned")
         << L{{"landscape", "true"}, {"orientation-requested", "3"}}
         << chosen([](JobOptions& o) { o.landscape = true; }) << S{"copies=1", "orientation-requested=4"};

@@ -37,8 +37,15 @@ ImagePrinter::~ImagePrinter() { delete painter_; }
 
 PageArea ImagePrinter::page(const DocSettings& settings) const
 {
+    // The window's paper, else the printer's own; turned as the dialog
+    // chose, else as the window's.
     const std::optional<Paper>& paper = settings.paper;
-    const QSizeF size = paper ? twipsOf(paper->size, paper->landscape) : QSizeF(width_, height_);
+    const PrintChoice::Orientation chosen =
+        settings.choice ? settings.choice->orientation : PrintChoice::Orientation::Printer;
+    const bool landscape = chosen == PrintChoice::Orientation::Printer ? paper && paper->landscape
+                                                                        : chosen == PrintChoice::Orientation::Landscape;
+    const QSizeF size = paper ? twipsOf(paper->size, landscape)
+                              : (landscape ? QSizeF(height_, width_) : QSizeF(width_, height_));
     return {size, QRectF(QPointF(margins_.left(), margins_.top()),
                          QSizeF(size.width() - margins_.left() - margins_.right(),
                                 size.height() - margins_.top() - margins_.bottom()))};
