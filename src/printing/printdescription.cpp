@@ -160,6 +160,7 @@ bool writeAll(int fd, const char* data, size_t n)
 Fetched fetchPpd(Call& call, const QByteArray& name)
 {
     http_t* http = call.http();
+    ipp::Connection& connection = call.connection();
     const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
     const QString cutOff = QStringLiteral("The printer's driver description came cut off");
     http_status_t status = HTTP_STATUS_ERROR;
@@ -167,17 +168,15 @@ Fetched fetchPpd(Call& call, const QByteArray& name)
     for (;;) {
         if (call.over())
             return {};
-        // The service closes the connection after what it last answered.
-        if (qstricmp(httpGetField(http, HTTP_FIELD_CONNECTION), "close") == 0) {
-            httpClearFields(http);
-            if (httpReconnect2(http, call.msLeft(), nullptr) != 0)
-                return {};
-        }
+        // The service closes the connection after what it last answered:
+        // opened again, under the call's cut.
+        if (!call.http())
+            return {};
         httpClearFields(http);
         httpSetField(http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(http));
         if (httpGet(http, resource.constData()) != 0) {
             // Closed by the service meanwhile: once more, on a new connection.
-            if (reconnected || httpReconnect2(http, call.msLeft(), nullptr) != 0)
+            if (reconnected || !connection.reconnect())
                 return {};
             reconnected = true;
             continue;
@@ -188,8 +187,7 @@ Fetched fetchPpd(Call& call, const QByteArray& name)
         // the local service's own certificate may still do.
         if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated && !call.over()) {
             authenticated = true;
-            if (cupsDoAuthentication(http, "GET", resource.constData()) == 0
-                && httpReconnect2(http, call.msLeft(), nullptr) == 0)
+            if (cupsDoAuthentication(http, "GET", resource.constData()) == 0 && connection.reconnect())
                 continue;
             return {nullptr, outcomeText(Outcome::Password)};
         }
@@ -234,9 +232,13 @@ Fetched fetchPpd(Call& call, const QByteArray& name)
         }
     }
     // Whole: its length read, or its last chunk; one without either ends
-    // where the service closes the connection.
-    const bool whole = n == 0 && ((httpError(http) == 0 && httpGetState(http) == HTTP_STATE_WAITING)
-                                  || (!chunked && !byLength && httpError(http) == EPIPE));
+    // where the service closes the connection. A chunk whose size is no
+    // number ends the library's reading as the last would, but leaves the
+    // size it read (below 0), or bytes after it.
+    const bool whole = n == 0
+                       && ((httpError(http) == 0 && httpGetState(http) == HTTP_STATE_WAITING
+                            && httpGetRemaining(http) == 0 && httpGetReady(http) == 0)
+                           || (!chunked && !byLength && httpError(http) == EPIPE));
     if (call.over()) {
         ::close(fd);
         return {};
@@ -447,11 +449,10 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
 
 void describeOn(Call& call, const QString& queue, Description& d)
 {
-    http_t* http = call.http();
     d.queue = queue;
     const Destination dest = Destination::parse(queue);
     const QByteArray name = dest.name.toUtf8();
-    d.saved = savedOn(http, queue).options;
+    d.saved = savedOn(call.http(), queue).options;
     d.savedColour = savedColourOf(d.saved);
     ipp_t* req = request(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
@@ -461,7 +462,7 @@ void describeOn(Call& call, const QString& queue, Description& d)
                                           "printer-type", "color-supported"};
     ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
                   kWanted);
-    ipp_t* resp = cupsDoRequest(http, req, "/");
+    ipp_t* resp = call.connection().ask(req, "/");
     if (!resp || failed()) {
         // No reason given: that the printer does not answer says it all.
         d.error = lastError("");

@@ -156,6 +156,10 @@ struct JobAnswer {
     // Let go, but the service did not answer and could not say since what
     // came of the job: it may have printed.
     bool uncertain = false;
+    // Made and left held by the service, which did not carry out its
+    // release, not even sent again: not printed, and withdrawn (`error`
+    // says so).
+    bool held = false;
     bool ok() const { return id > 0; }
 };
 
