@@ -134,7 +134,8 @@ public:
         EndlessAnswer,
         MalformedChunk,   // a chunk whose size is no number ("-a"), then the rest
         // Every answer before says "Connection: close" and closes its
-        // connection; then the description never ends.
+        // connection; then the description's head never ends (the library
+        // reads a head whole).
         EndlessAfterClose,
         // The same; then the answer to what the printer is never ends.
         EndlessAnswerAfterClose,
@@ -343,8 +344,19 @@ private:
                     return false;
             return sendDescription(c, "0\r\n\r\n");
         }
-        case Serving::Endless:
         case Serving::EndlessAfterClose:
+            endlessly([&] {
+                const QByteArray line = "X-Padding: " + QByteArray(1000, 'x') + "\r\n";
+                QByteArray some;
+                while (some.size() < (16 << 10))
+                    some += line;
+                if (!sendDescription(c, ok))
+                    return;
+                while (sendDescription(c, some))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            });
+            return false;
+        case Serving::Endless:
             endlessly([&] {
                 const QByteArray some = chunk(commentLines(16 << 10));
                 if (!sendDescription(c, chunked + chunk(whole.left(whole.indexOf("*OpenUI")))))
