@@ -1,3 +1,8 @@
+// What one queue prints with and offers: its papers, sides and colour as
+// the service gives them, its driver's description (fetched by our own
+// bounded reader) and the driver's papers and options:
+// printrequests.h's Description, describe and askDescription.
+
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
 #include "printing/printworker.h"
@@ -148,69 +153,79 @@ bool writeAll(int fd, const char* data, size_t n)
     return true;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-// The queue's driver description, fetched over the call's own connection
-// (libcups' own fetch opens another, without the call's limits). Read by
-// our own loop, not libcups' file fetch, which reads for as long as bytes
-// keep coming: this one ends at the call's limit, counted from its start,
-// and at a size no driver's reaches; and it tells a description whole from
-// one cut off, which libcups' fetch takes for whole. Leaves the connection
-// fit for no other request when it fails.
-Fetched fetchPpd(Call& call, const QByteArray& name)
+// The answer to the description's request begun: its status, once the
+// request has gone on a connection the service keeps open (on a new one
+// when the service closed it meanwhile) and the user's name was given where
+// the service asks for it. HTTP_STATUS_ERROR: no answer, or the call over.
+http_status_t requestDescription(Call& call, const QByteArray& resource)
 {
-    http_t* http = call.http();
     ipp::Connection& connection = call.connection();
-    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
-    const QString cutOff = QStringLiteral("The printer's driver description came cut off");
-    http_status_t status = HTTP_STATUS_ERROR;
     bool reconnected = false, authenticated = false;
     for (;;) {
-        if (call.over())
-            return {};
         // The service closes the connection after what it last answered:
         // opened again, under the call's cut.
-        if (!call.http())
-            return {};
+        http_t* http = call.over() ? nullptr : call.http();
+        if (!http)
+            return HTTP_STATUS_ERROR;
         httpClearFields(http);
         httpSetField(http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(http));
         if (httpGet(http, resource.constData()) != 0) {
             // Closed by the service meanwhile: once more, on a new connection.
             if (reconnected || !connection.reconnect())
-                return {};
+                return HTTP_STATUS_ERROR;
             reconnected = true;
             continue;
         }
+        http_status_t status;
         while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE && !call.over()) {
         }
+        if (call.over())
+            return HTTP_STATUS_ERROR;
         // A password is declined at once (the call's password callback);
         // the local service's own certificate may still do.
-        if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated && !call.over()) {
+        if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated) {
             authenticated = true;
             if (cupsDoAuthentication(http, "GET", resource.constData()) == 0 && connection.reconnect())
                 continue;
-            return {nullptr, outcomeText(Outcome::Password)};
         }
-        break;
+        return status;
     }
-    // No answer at all (the connection lost before one) leaves the
-    // printer's attributes, as for a queue without a driver; a description
-    // begun and not ended, or refused, is a failure.
-    if (call.over() || status == HTTP_STATUS_NOT_FOUND || status == HTTP_STATUS_ERROR)
-        return {};
+}
+
+// What the answer's status says: a description to read (true), else
+// nothing of it (`*out` as it is: no answer at all, the connection lost
+// before one, leaves the printer's attributes, as for a queue without a
+// driver) or a failure said (refused, or a password asked).
+bool aDescriptionComes(http_status_t status, Fetched* out)
+{
+    if (status == HTTP_STATUS_NOT_FOUND || status == HTTP_STATUS_ERROR)
+        return false;
     if (status == HTTP_STATUS_UNAUTHORIZED)
-        return {nullptr, outcomeText(Outcome::Password)};
-    if (status != HTTP_STATUS_OK)
-        return {nullptr, QStringLiteral("The print service did not give the printer's driver description (%1 %2)")
-                             .arg(int(status))
-                             .arg(QString::fromUtf8(httpStatus(status)))};
+        out->error = outcomeText(Outcome::Password);
+    else if (status != HTTP_STATUS_OK)
+        out->error = QStringLiteral("The print service did not give the printer's driver description (%1 %2)")
+                         .arg(int(status))
+                         .arg(QString::fromUtf8(httpStatus(status)));
+    return status == HTTP_STATUS_OK;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// The description whose answer has begun on `http`, read whole into a file
+// in memory (ppdOpen2() reads a file) and opened. Read by our own loop, not
+// libcups' file fetch, which reads for as long as bytes keep coming: this
+// one ends at the call's limit, counted from its start, and at a size no
+// driver's reaches; and it tells a description whole from one cut off,
+// which libcups' fetch takes for whole.
+Fetched readDescription(Call& call, http_t* http)
+{
+    const QString cutOff = QStringLiteral("The printer's driver description came cut off");
     const QString tooLarge = QStringLiteral("The printer's driver description is larger than any printer's (over %1 MB)")
                                  .arg(kLargestDescription >> 20);
     const bool chunked = qstricmp(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING), "chunked") == 0;
     const bool byLength = !chunked && *httpGetField(http, HTTP_FIELD_CONTENT_LENGTH) != 0;
     if (byLength && httpGetLength2(http) > kLargestDescription)
         return {nullptr, tooLarge};
-    // A file in memory: ppdOpen2() reads a file.
     const auto notKept = [](int error) {
         return QStringLiteral("The printer's driver description cannot be kept: %1")
             .arg(QString::fromLocal8Bit(strerror(error)));
@@ -264,6 +279,19 @@ Fetched fetchPpd(Call& call, const QByteArray& name)
     out.ppd = ppdOpen2(file);
     cupsFileClose(file);
     return out;
+}
+
+// The queue's driver description, fetched over the call's own connection
+// (libcups' own fetch opens another, without the call's limits): asked
+// for, its status, then the description read. Leaves the connection fit
+// for no other request when it fails.
+Fetched fetchPpd(Call& call, const QByteArray& name)
+{
+    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
+    Fetched out;
+    if (!aDescriptionComes(requestDescription(call, resource), &out))
+        return out;
+    return readDescription(call, call.connection().raw());
 }
 #pragma GCC diagnostic pop
 

@@ -1,3 +1,8 @@
+// One print handed to the service as one job of our own: made held, its
+// document sent, then let go once; a job given up is withdrawn, and one
+// whose release was not answered looked up: printrequests.h's JobOptions,
+// JobAnswer and submitPdf.
+
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
 #include "printing/printtesting.h"
@@ -197,6 +202,113 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
     return answer;
 }
 
+// One print's hand-over to the service, on the call's thread: the job
+// made, its document sent, then let go. What it came to is read on the
+// window's thread, even when the call was given up before its end.
+struct Handover {
+    QString queue;
+    QByteArray name, title, uuid, pdf;
+    JobOptions chosen;
+    JobAnswer got;
+    // The job whose release went out and was not answered.
+    std::atomic<int> unanswered{0};
+    // What that release asked for; written before it.
+    QByteArray holdUntil;
+
+    void run(Call& call);
+    void takeOptions(Call& call, CupsOptions& options);
+    bool sendDocument(Call& call, int id);
+    void letGo(Call& call, int id);
+};
+
+void Handover::run(Call& call)
+{
+    CupsOptions options;
+    takeOptions(call, options);
+    reach(Stage::BeforeJob);
+    bool mayBeMade = false;
+    const int id = createJob(call, name, title, options, &mayBeMade);
+    if (id <= 0) {
+        got.error = lastError("The print service did not take the job");
+        // The request may still be read once the service goes on.
+        if (mayBeMade)
+            withdrawLater(uuid);
+        return;
+    }
+    reach(Stage::JobMade);
+    const bool whole = sendDocument(call, id);
+    reach(Stage::BeforeRelease);
+    // The hand-over commits here: a print given up before this is
+    // withdrawn while still held, and cannot have printed; once let
+    // go, its window no longer gives it up, and what the release
+    // answers holds.
+    if (!whole || !call.commit()) {
+        got.error = lastError("The print service did not take the job");
+        withdrawNow(call, uuid, id);
+        return;
+    }
+    letGo(call, id);
+}
+
+// The options the job carries: what the user saved, as it stands now,
+// under what this print chose; held, and its identity.
+void Handover::takeOptions(Call& call, CupsOptions& options)
+{
+    const OptionList chosen = jobOptions(savedOn(call.http(), queue).options, this->chosen);
+    for (const auto& d : chosen)
+        options.add(d.first.constData(), d.second);
+    holdUntil = optionValue(chosen, "job-hold-until");
+    // Held until the document is whole: a hand-over given up half-way
+    // leaves nothing that prints when the service goes on.
+    options.add("job-hold-until", "indefinite");
+    // Its identity: the one thing by which it is ever withdrawn.
+    options.add("job-uuid", uuid);
+}
+
+// Job `id`'s document sent whole, and the service's answer to it an OK.
+bool Handover::sendDocument(Call& call, int id)
+{
+    http_t* http = call.http();
+    bool sent = cupsStartDocument(http, name.constData(), id, title.constData(), CUPS_FORMAT_PDF, 1)
+                == HTTP_STATUS_CONTINUE;
+    for (qsizetype at = 0; sent && at < pdf.size();) {
+        const qsizetype n = std::min<qsizetype>(pdf.size() - at, 1 << 16);
+        sent = cupsWriteRequestData(http, pdf.constData() + at, size_t(n)) == HTTP_STATUS_CONTINUE;
+        at += n;
+    }
+    // The document is finished even after a failed write: the request
+    // must end before the job can be cancelled on the same connection.
+    const ipp_status_t finished = cupsFinishDocument(http, name.constData());
+    return sent && finished <= IPP_STATUS_OK_CONFLICTING;
+}
+
+// Job `id` let go, once committed; a release that did not take leaves the
+// job to withdraw, one unanswered leaves it the service's.
+void Handover::letGo(Call& call, int id)
+{
+    switch (release(call, id, holdUntil)) {
+    case Release::NotSent:
+        got.error = lastError("The print service did not take the job");
+        // Still held; the connection may be spent half-way through
+        // the request: looked for on a fresh one.
+        withdrawLater(uuid, id);
+        return;
+    case Release::Refused:
+        got.error = lastError("The print service did not take the job");
+        withdrawNow(call, uuid, id);
+        return;
+    case Release::Unanswered:
+        // It went out: the job is the service's now, whatever came
+        // of it. Never withdrawn; what it came to is asked anew.
+        unanswered = id;
+        return;
+    case Release::Done: break;
+    }
+    reach(Stage::Released);
+    got.id = id;
+    call.finish();
+}
+
 } // namespace
 
 JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray& pdf, const JobOptions& o,
@@ -208,94 +320,24 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
         answer.error = QStringLiteral("No printer");
         return answer;
     }
-    auto got = std::make_shared<JobAnswer>();
-    // The job whose release went out and was not answered; set on the
-    // call's thread, read even when the call was given up before its end.
-    auto unanswered = std::make_shared<std::atomic<int>>(0);
-    // What that release asked for; written before it.
-    auto holdUntil = std::make_shared<QByteArray>();
-    const QByteArray jobTitle = title.toUtf8();
-    const QByteArray uuid = newJobUuid();
-    const Outcome outcome = runBounded(
-        [got, unanswered, holdUntil, queue, name, jobTitle, uuid, pdf, o](Call& call) {
-            // What the user saved, as it stands now, under what this print
-            // chose.
-            const OptionList chosen = jobOptions(savedOn(call.http(), queue).options, o);
-            CupsOptions options;
-            for (const auto& d : chosen)
-                options.add(d.first.constData(), d.second);
-            *holdUntil = optionValue(chosen, "job-hold-until");
-            // Held until the document is whole: a hand-over given up half-way
-            // leaves nothing that prints when the service goes on.
-            options.add("job-hold-until", "indefinite");
-            // Its identity: the one thing by which it is ever withdrawn.
-            options.add("job-uuid", uuid);
-
-            reach(Stage::BeforeJob);
-            bool mayBeMade = false;
-            const int id = createJob(call, name, jobTitle, options, &mayBeMade);
-            if (id <= 0) {
-                got->error = lastError("The print service did not take the job");
-                // The request may still be read once the service goes on.
-                if (mayBeMade)
-                    withdrawLater(uuid);
-                return;
-            }
-            reach(Stage::JobMade);
-            http_t* http = call.http();
-            bool sent = cupsStartDocument(http, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
-                        == HTTP_STATUS_CONTINUE;
-            for (qsizetype at = 0; sent && at < pdf.size();) {
-                const qsizetype n = std::min<qsizetype>(pdf.size() - at, 1 << 16);
-                sent = cupsWriteRequestData(http, pdf.constData() + at, size_t(n)) == HTTP_STATUS_CONTINUE;
-                at += n;
-            }
-            // The document is finished even after a failed write: the request
-            // must end before the job can be cancelled on the same connection.
-            const ipp_status_t finished = cupsFinishDocument(http, name.constData());
-            reach(Stage::BeforeRelease);
-            // The hand-over commits here: a print given up before this is
-            // withdrawn while still held, and cannot have printed; once let
-            // go, its window no longer gives it up, and what the release
-            // answers holds.
-            if (!sent || finished > IPP_STATUS_OK_CONFLICTING || !call.commit()) {
-                got->error = lastError("The print service did not take the job");
-                withdrawNow(call, uuid, id);
-                return;
-            }
-            switch (release(call, id, *holdUntil)) {
-            case Release::NotSent:
-                got->error = lastError("The print service did not take the job");
-                // Still held; the connection may be spent half-way through
-                // the request: looked for on a fresh one.
-                withdrawLater(uuid, id);
-                return;
-            case Release::Refused:
-                got->error = lastError("The print service did not take the job");
-                withdrawNow(call, uuid, id);
-                return;
-            case Release::Unanswered:
-                // It went out: the job is the service's now, whatever came
-                // of it. Never withdrawn; what it came to is asked anew.
-                *unanswered = id;
-                return;
-            case Release::Done: break;
-            }
-            reach(Stage::Released);
-            got->id = id;
-            call.finish();
-        },
-        owner);
+    auto handover = std::make_shared<Handover>();
+    handover->queue = queue;
+    handover->name = name;
+    handover->title = title.toUtf8();
+    handover->uuid = newJobUuid();
+    handover->pdf = pdf;
+    handover->chosen = o;
+    const Outcome outcome = runBounded([handover](Call& call) { handover->run(call); }, owner);
     // Gone with its window or the program: silent, whatever came of it.
-    const int unansweredId = *unanswered;
+    const int unansweredId = handover->unanswered;
     if (outcome == Outcome::Abandoned || (outcome != Outcome::Done && unansweredId == 0)) {
         answer.error = outcomeText(outcome);
         answer.abandoned = outcome == Outcome::Abandoned;
         return answer;
     }
     if (unansweredId > 0)
-        return afterUnansweredRelease(uuid, unansweredId, *holdUntil, owner);
-    return *got;
+        return afterUnansweredRelease(handover->uuid, unansweredId, handover->holdUntil, owner);
+    return handover->got;
 }
 
 void setStageHookForTesting(std::function<void(Stage)> hook)
