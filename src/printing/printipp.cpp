@@ -72,6 +72,25 @@ unsigned long long socketOf(int fd)
     return fd >= 0 && ::fstat(fd, &s) == 0 ? (unsigned long long)s.st_ino : 0;
 }
 
+// Reads `length` bytes of an answer, fewer only at its end or an error.
+// The library's own reading of an answer gives up at the first silence of
+// the connection's timeout (a tenth of a second, so that the owner's limit
+// is looked at that often): a loaded machine, or a service slow to go on,
+// would end a whole answer there. Here each read waits as the connection's
+// timeout callback says: until the owner's limit, or its cut.
+ssize_t readWhole(void* data, ipp_uchar_t* buffer, size_t length)
+{
+    auto* http = static_cast<http_t*>(data);
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = httpRead2(http, reinterpret_cast<char*>(buffer) + got, length - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    return got > 0 ? ssize_t(got) : -1;
+}
+
 } // namespace
 
 void Connection::open(http_t* http, std::function<int()> msLeft, int* cancel)
@@ -180,7 +199,7 @@ Connection::Sent Connection::exchange(ipp_t* request, const char* resource, ipp_
         ipp_t* answer = ippNew();
         state = IPP_STATE_IDLE;
         while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)
-            state = ippRead(http, answer);
+            state = ippReadIO(http, &readWhole, 1, nullptr, answer);
         if (state == IPP_STATE_ERROR) {
             ippDelete(answer);
             return Sent::Unanswered;
@@ -244,6 +263,9 @@ void Connection::close()
         unwatchLocked();
         http = http_;
         http_ = nullptr;
+        // What bounded it may be gone with it.
+        msLeft_ = nullptr;
+        cancel_ = nullptr;
     }
     if (http)
         httpClose(http);

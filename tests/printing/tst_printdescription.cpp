@@ -133,6 +133,7 @@ public:
         // description never reached.
         EndlessAnswer,
         MalformedChunk,   // a chunk whose size is no number ("-a"), then the rest
+        PausedAnswer,     // whole, and what the printer is answered with a pause of 300 ms half-way
         // Every answer before says "Connection: close" and closes its
         // connection; then the description's head never ends (the library
         // reads a head whole).
@@ -289,6 +290,14 @@ private:
                     || (serving_ == Serving::EndlessAnswerAfterClose && described))) {
                 endlessly([&] { answerForEver(c, body); });
                 return;
+            } else if (head.compare(0, 5, "POST ") == 0 && serving_ == Serving::PausedAnswer && described) {
+                const QByteArray answer = printerAnswer(body);
+                if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                                 + QByteArray::number(answer.size()) + "\r\n\r\n" + answer.left(answer.size() / 2)))
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (!send(c, answer.mid(answer.size() / 2)))
+                    return;
             } else if (head.compare(0, 5, "POST ") == 0) {
                 const QByteArray answer = printerAnswer(body);
                 if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n"
@@ -318,6 +327,7 @@ private:
         const QByteArray half = whole.left(whole.indexOf("*OpenUI"));
         switch (serving_) {
         case Serving::Whole:
+        case Serving::PausedAnswer:
             return send(c, ok + "Content-Length: " + QByteArray::number(whole.size()) + "\r\n\r\n" + whole);
         case Serving::WholeChunked:
             return send(c, chunked + chunk(whole.left(300)) + chunk(whole.mid(300)) + "0\r\n\r\n");
@@ -627,6 +637,8 @@ void TestPrintDescription::aDescriptionIsWholeOrAFailure_data()
     QTest::newRow("larger than any driver's, by its length") << int(S::OverByItsLength) << false << 0;
     QTest::newRow("larger than any driver's, in chunks") << int(S::OverInChunks) << false << 0;
     QTest::newRow("a malformed chunk size") << int(S::MalformedChunk) << false << 0;
+    // A pause longer than the connection's timeout is no end of an answer.
+    QTest::newRow("the printer's answer paused half-way") << int(S::PausedAnswer) << true << 2;
 }
 
 // The description as the service sends it: whole, it gives the driver's
