@@ -460,6 +460,12 @@ void SystemPrinter::send()
         unsent_.clear();
         abandoned();
     }
+    // Not printed, for a reason of the service's own: said once, as it is.
+    if (answer.held) {
+        unsent_.clear();
+        msgbox(answer.error, MbExclamation, QStringLiteral("Warning"));
+        return;
+    }
     if (!answer.ok())
         serviceFailed(answer.error, docQueue_, owner_.data());
     unsent_.clear();

@@ -1,3 +1,8 @@
+// What one queue prints with and offers: its papers, sides and colour as
+// the service gives them, its driver's description (fetched by our own
+// bounded reader) and the driver's papers and options:
+// printrequests.h's Description, describe and askDescription.
+
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
 #include "printing/printworker.h"
@@ -159,71 +164,79 @@ bool writeAll(int fd, const char* data, size_t n)
     return true;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-// The queue's driver description, fetched over the call's own connection
-// (libcups' own fetch opens another, without the call's limits). Read by
-// our own loop, not libcups' file fetch, which reads for as long as bytes
-// keep coming: this one ends at the call's limit, counted from its start,
-// and at a size no driver's reaches; and it tells a description whole from
-// one cut off, which libcups' fetch takes for whole. Leaves the connection
-// fit for no other request when it fails.
-Fetched fetchPpd(Call& call, const QByteArray& name)
+// The answer to the description's request begun: its status, once the
+// request has gone on a connection the service keeps open (on a new one
+// when the service closed it meanwhile) and the user's name was given where
+// the service asks for it. HTTP_STATUS_ERROR: no answer, or the call over.
+http_status_t requestDescription(Call& call, const QByteArray& resource)
 {
-    http_t* http = call.http();
-    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
-    const QString cutOff = QStringLiteral("The printer's driver description came cut off");
-    http_status_t status = HTTP_STATUS_ERROR;
+    ipp::Connection& connection = call.connection();
     bool reconnected = false, authenticated = false;
     for (;;) {
-        if (call.over())
-            return {};
-        // The service closes the connection after what it last answered.
-        if (qstricmp(httpGetField(http, HTTP_FIELD_CONNECTION), "close") == 0) {
-            httpClearFields(http);
-            if (httpReconnect2(http, call.msLeft(), nullptr) != 0)
-                return {};
-        }
+        // The service closes the connection after what it last answered:
+        // opened again, under the call's cut.
+        http_t* http = call.over() ? nullptr : call.http();
+        if (!http)
+            return HTTP_STATUS_ERROR;
         httpClearFields(http);
         httpSetField(http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(http));
         if (httpGet(http, resource.constData()) != 0) {
             // Closed by the service meanwhile: once more, on a new connection.
-            if (reconnected || httpReconnect2(http, call.msLeft(), nullptr) != 0)
-                return {};
+            if (reconnected || !connection.reconnect())
+                return HTTP_STATUS_ERROR;
             reconnected = true;
             continue;
         }
+        http_status_t status;
         while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE && !call.over()) {
         }
+        if (call.over())
+            return HTTP_STATUS_ERROR;
         // A password is declined at once (the call's password callback);
         // the local service's own certificate may still do.
-        if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated && !call.over()) {
+        if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated) {
             authenticated = true;
-            if (cupsDoAuthentication(http, "GET", resource.constData()) == 0
-                && httpReconnect2(http, call.msLeft(), nullptr) == 0)
+            if (cupsDoAuthentication(http, "GET", resource.constData()) == 0 && connection.reconnect())
                 continue;
-            return {nullptr, outcomeText(Outcome::Password)};
         }
-        break;
+        return status;
     }
-    // No answer at all (the connection lost before one) leaves the
-    // printer's attributes, as for a queue without a driver; a description
-    // begun and not ended, or refused, is a failure.
-    if (call.over() || status == HTTP_STATUS_NOT_FOUND || status == HTTP_STATUS_ERROR)
-        return {};
+}
+
+// What the answer's status says: a description to read (true), else
+// nothing of it (`*out` as it is: no answer at all, the connection lost
+// before one, leaves the printer's attributes, as for a queue without a
+// driver) or a failure said (refused, or a password asked).
+bool aDescriptionComes(http_status_t status, Fetched* out)
+{
+    if (status == HTTP_STATUS_NOT_FOUND || status == HTTP_STATUS_ERROR)
+        return false;
     if (status == HTTP_STATUS_UNAUTHORIZED)
-        return {nullptr, outcomeText(Outcome::Password)};
-    if (status != HTTP_STATUS_OK)
-        return {nullptr, QStringLiteral("The print service did not give the printer's driver description (%1 %2)")
-                             .arg(int(status))
-                             .arg(QString::fromUtf8(httpStatus(status)))};
+        out->error = outcomeText(Outcome::Password);
+    else if (status != HTTP_STATUS_OK)
+        out->error = QStringLiteral("The print service did not give the printer's driver description (%1 %2)")
+                         .arg(int(status))
+                         .arg(QString::fromUtf8(httpStatus(status)));
+    return status == HTTP_STATUS_OK;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// The description whose answer has begun on `http`, read whole into a file
+// in memory (ppdOpen2() reads a file) and opened. Read by our own loop, not
+// libcups' file fetch, which reads for as long as bytes keep coming: this
+// one ends at the call's limit, counted from its start, and at a size no
+// driver's reaches; and it tells a description whole from one cut off,
+// which libcups' fetch takes for whole.
+Fetched readDescription(Call& call, http_t* http)
+{
+    const QString cutOff = QStringLiteral("The printer's driver description came cut off");
     const QString tooLarge = QStringLiteral("The printer's driver description is larger than any printer's (over %1 MB)")
                                  .arg(kLargestDescription >> 20);
     const bool chunked = qstricmp(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING), "chunked") == 0;
     const bool byLength = !chunked && *httpGetField(http, HTTP_FIELD_CONTENT_LENGTH) != 0;
     if (byLength && httpGetLength2(http) > kLargestDescription)
         return {nullptr, tooLarge};
-    // A file in memory: ppdOpen2() reads a file.
     const auto notKept = [](int error) {
         return QStringLiteral("The printer's driver description cannot be kept: %1")
             .arg(QString::fromLocal8Bit(strerror(error)));
@@ -245,9 +258,13 @@ Fetched fetchPpd(Call& call, const QByteArray& name)
         }
     }
     // Whole: its length read, or its last chunk; one without either ends
-    // where the service closes the connection.
-    const bool whole = n == 0 && ((httpError(http) == 0 && httpGetState(http) == HTTP_STATE_WAITING)
-                                  || (!chunked && !byLength && httpError(http) == EPIPE));
+    // where the service closes the connection. A chunk whose size is no
+    // number ends the library's reading as the last would, but leaves the
+    // size it read (below 0), or bytes after it.
+    const bool whole = n == 0
+                       && ((httpError(http) == 0 && httpGetState(http) == HTTP_STATE_WAITING
+                            && httpGetRemaining(http) == 0 && httpGetReady(http) == 0)
+                           || (!chunked && !byLength && httpError(http) == EPIPE));
     if (call.over()) {
         ::close(fd);
         return {};
@@ -273,6 +290,19 @@ Fetched fetchPpd(Call& call, const QByteArray& name)
     out.ppd = ppdOpen2(file);
     cupsFileClose(file);
     return out;
+}
+
+// The queue's driver description, fetched over the call's own connection
+// (libcups' own fetch opens another, without the call's limits): asked
+// for, its status, then the description read. Leaves the connection fit
+// for no other request when it fails.
+Fetched fetchPpd(Call& call, const QByteArray& name)
+{
+    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + ".ppd";
+    Fetched out;
+    if (!aDescriptionComes(requestDescription(call, resource), &out))
+        return out;
+    return readDescription(call, call.connection().raw());
 }
 #pragma GCC diagnostic pop
 
@@ -527,11 +557,10 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
 
 void describeOn(Call& call, const QString& queue, Description& d)
 {
-    http_t* http = call.http();
     d.queue = queue;
     const Destination dest = Destination::parse(queue);
     const QByteArray name = dest.name.toUtf8();
-    d.saved = savedOn(http, queue).options;
+    d.saved = savedOn(call.http(), queue).options;
     d.savedColour = savedColourOf(d.saved);
     ipp_t* req = request(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
@@ -541,7 +570,7 @@ void describeOn(Call& call, const QString& queue, Description& d)
                                           "printer-type", "color-supported"};
     ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
                   kWanted);
-    ipp_t* resp = cupsDoRequest(http, req, "/");
+    ipp_t* resp = call.connection().ask(req, "/");
     if (!resp || failed()) {
         // No reason given: that the printer does not answer says it all.
         d.error = lastError("");

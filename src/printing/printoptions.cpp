@@ -1,3 +1,8 @@
+// Options as name and value, a queue's "name/instance", and what the user
+// saved (lpoptions), read by the print library itself over the call's
+// connection: printrequests.h's OptionList and Destination, printipp.h's
+// savedOn.
+
 #include "printing/printipp.h"
 
 #include <cups/cups.h>

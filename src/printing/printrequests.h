@@ -17,6 +17,8 @@ class QObject;
 
 namespace tav::printservice {
 
+// Options and queue names (printoptions.cpp) -------------------------------
+
 // Options as name and value, in the order they apply: a later one of the
 // same name takes the earlier one's place.
 using OptionList = QList<QPair<QByteArray, QByteArray>>;
@@ -35,6 +37,8 @@ struct Destination {
 // The colour a print asks for: the queue's own (its default, or what the
 // user saved for it), colour, or grey.
 enum class ColourMode { Queue, Colour, Grey };
+
+// The printer list (printsurvey.cpp) ---------------------------------------
 
 // One queue of the service.
 struct Queue {
@@ -59,6 +63,8 @@ struct Survey {
     // gone, or takes no jobs; empty when neither, or when it did not answer.
     QString refusal(const QString& queue) const;
 };
+
+// A queue's description (printdescription.cpp) ----------------------------
 
 // A paper a queue takes, as the paper stands upright: its size and the
 // border the printer cannot print, in points.
@@ -125,6 +131,9 @@ struct Description {
 // has not answered yet.
 Media fallbackPaper();
 
+// The questions, the list's (printsurvey.cpp) and a queue's
+// (printdescription.cpp) -------------------------------------------------
+
 // Asks for the queues and the default one; waits at most the limits while
 // the window goes on. Gives up at once while the service is known not to
 // answer (printworker.h).
@@ -138,6 +147,8 @@ Description describe(const QString& queue, const QObject* owner = nullptr);
 // by then.
 void askSurvey(QObject* context, std::function<void(const Survey&)> done);
 void askDescription(QObject* context, const QString& queue, std::function<void(const Description&)> done);
+
+// A print's job (printsubmit.cpp) ------------------------------------------
 
 struct JobOptions {
     // 0: as the saved options say (else 1).
@@ -170,6 +181,10 @@ struct JobAnswer {
     // Let go, but the service did not answer and could not say since what
     // came of the job: it may have printed.
     bool uncertain = false;
+    // Made and left held by the service, which did not carry out its
+    // release, not even sent again: not printed, and withdrawn (`error`
+    // says so).
+    bool held = false;
     bool ok() const { return id > 0; }
 };
 

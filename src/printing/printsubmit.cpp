@@ -1,3 +1,8 @@
+// One print handed to the service as one job of our own: made held, its
+// document sent, then let go once; a job given up is withdrawn, and one
+// whose release was not answered looked up: printrequests.h's JobOptions,
+// JobAnswer and submitPdf.
+
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
 #include "printing/printtesting.h"
@@ -38,55 +43,21 @@ enum class Release {
     Done,
 };
 
-// Sends `r` over `http` alone and reads the answer. libcups' own sending
-// reconnects and sends again by itself beyond the call's limits, and does
-// not tell whether the request went out; here a request that failed on its
-// way never went out whole, and one that went whole is never sent again
-// (but after the service answered that it wants the user's name).
-Release sendOnce(http_t* http, ipp_t* r, const char* resource)
+// Sends `r` over the call's connection, once (ipp::Connection::exchange):
+// one that did not go out whole goes on a new connection, and one that
+// went whole is never sent again.
+Release sendOnce(Call& call, ipp_t* r, const char* resource)
 {
-    for (int attempt = 0;; ++attempt) {
-        // A connection left in error would be reconnected without the limits.
-        if (httpGetState(http) != HTTP_STATE_WAITING || httpGetStatus(http) == HTTP_STATUS_ERROR
-            || httpGetStatus(http) >= HTTP_STATUS_BAD_REQUEST)
-            return Release::NotSent;
-        httpClearFields(http);
-        httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
-        httpSetField(http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(http));
-        httpSetLength(http, ippLength(r));
-        if (httpPost(http, resource) != 0)
-            return Release::NotSent;
-        ippSetState(r, IPP_STATE_IDLE);
-        ipp_state_t state = IPP_STATE_IDLE;
-        while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)
-            state = ippWrite(http, r);
-        if (state == IPP_STATE_ERROR || httpFlushWrite(http) < 0)
-            return Release::NotSent;
-        http_status_t status = HTTP_STATUS_CONTINUE;
-        while (status == HTTP_STATUS_CONTINUE)
-            status = httpUpdate(http);
-        if (status == HTTP_STATUS_ERROR)
-            return Release::Unanswered;
-        if (status != HTTP_STATUS_OK) {
-            httpFlush(http);
-            // Asked for the user's name, given where the service takes it
-            // (never a password): the request was not acted on, and goes
-            // once more.
-            if (status == HTTP_STATUS_UNAUTHORIZED && attempt == 0 && cupsDoAuthentication(http, "POST", resource) == 0
-                && httpReconnect2(http, kReachLimitMs, nullptr) == 0)
-                continue;
-            return Release::Refused;
-        }
-        ipp_t* response = ippNew();
-        state = IPP_STATE_IDLE;
-        while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)
-            state = ippRead(http, response);
-        const ipp_status_t answered = ippGetStatusCode(response);
-        ippDelete(response);
-        if (state == IPP_STATE_ERROR)
-            return Release::Unanswered;
-        return answered <= IPP_STATUS_OK_CONFLICTING ? Release::Done : Release::Refused;
+    ipp_t* response = nullptr;
+    switch (call.connection().exchange(r, resource, &response)) {
+    case ipp::Connection::Sent::NotSent: return Release::NotSent;
+    case ipp::Connection::Sent::Refused: return Release::Refused;
+    case ipp::Connection::Sent::Unanswered: return Release::Unanswered;
+    case ipp::Connection::Sent::Answered: break;
     }
+    const ipp_status_t answered = ippGetStatusCode(response);
+    ippDelete(response);
+    return answered <= IPP_STATUS_OK_CONFLICTING ? Release::Done : Release::Refused;
 }
 
 // Lets a held job go: released, or held until the time the user's saved
@@ -103,7 +74,7 @@ Release release(Call& call, int id, const QByteArray& holdUntil)
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     if (!now)
         ippAddString(r, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, holdUntil.constData());
-    const Release sent = sendOnce(call.http(), r, "/jobs/");
+    const Release sent = sendOnce(call, r, "/jobs/");
     ippDelete(r);
     return sent;
 }
@@ -111,9 +82,9 @@ Release release(Call& call, int id, const QByteArray& holdUntil)
 // Withdraws the job made for a print that failed, once the service shows
 // it to be the print's own and still held; where that is not known now,
 // later.
-void withdrawNow(http_t* http, const QByteArray& uuid, int id)
+void withdrawNow(Call& call, const QByteArray& uuid, int id)
 {
-    if (!withdrawOwnJob(http, uuid, id))
+    if (!withdrawOwnJob(call.connection(), uuid, id))
         withdrawLater(uuid, id);
 }
 
@@ -129,11 +100,14 @@ private:
     cups_option_t* options_ = nullptr;
 };
 
-// Asks `name` for a job made with `options`. The print library's own way
-// first looks the printer up twice, and for a printer it does not find asks
-// again over a connection of its own, which none of the call's limits
-// bound; the job needs none of that.
-int createJob(http_t* http, const QByteArray& name, const QByteArray& title, const CupsOptions& options)
+// Asks `name` for a job made with `options`: its number, else 0, and
+// `*mayBeMade` when the request went out whole (the service may make the
+// job from it yet). The print library's own way first looks the printer up
+// twice, and for a printer it does not find asks again over a connection of
+// its own, which none of the call's limits bound; the job needs none of
+// that.
+int createJob(Call& call, const QByteArray& name, const QByteArray& title, const CupsOptions& options,
+              bool* mayBeMade)
 {
     ipp_t* r = request(IPP_OP_CREATE_JOB);
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());
@@ -141,7 +115,12 @@ int createJob(http_t* http, const QByteArray& name, const QByteArray& title, con
     cupsEncodeOptions2(r, options.count(), options.get(), IPP_TAG_OPERATION);
     cupsEncodeOptions2(r, options.count(), options.get(), IPP_TAG_JOB);
     const QByteArray resource = "/printers/" + name;
-    ipp_t* answer = cupsDoRequest(http, r, resource.constData());
+    ipp::Connection& connection = call.connection();
+    ipp_t* answer = nullptr;
+    const ipp::Connection::Sent sent = connection.exchange(r, resource.constData(), &answer);
+    connection.noteAnswer(sent, answer);
+    ippDelete(r);
+    *mayBeMade = sent == ipp::Connection::Sent::Unanswered;
     ipp_attribute_t* id = failed() ? nullptr : ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER);
     const int made = id ? ippGetInteger(id, 0) : 0;
     ippDelete(answer);
@@ -151,14 +130,50 @@ int createJob(http_t* http, const QByteArray& name, const QByteArray& title, con
 // What the user is told of a print whose release went out and was not
 // answered: the job looked up by its identity, on a connection of its own
 // (the first is spent, and the service may just have failed to answer). A
-// print let go went out; one cancelled or aborted did not; where that cannot
-// be told, the answer says it may have gone out.
-JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QObject* owner)
+// print let go went out; one cancelled or aborted did not. One still held
+// under the print's own identity is let go once more (the service read the
+// release and did not carry it out: it lost the connection, or restarted):
+// it prints once. Where it cannot be let go it is withdrawn, and the user
+// told that it was held and not printed; where none of that can be told,
+// that it may have gone out.
+JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArray& holdUntil, const QObject* owner)
 {
-    auto stand = std::make_shared<JobStand>(JobStand::Unknown);
+    // Written on the call's thread, read here even when the call was given
+    // up before its end.
+    struct Seen {
+        std::atomic<JobStand> stand{JobStand::Unknown};
+        std::atomic<bool> committed{false}; // the release may go out again
+        std::atomic<bool> letGo{false};     // let go by the release sent again
+    };
+    auto seen = std::make_shared<Seen>();
     const Outcome outcome = runBoundedEvenIfKnownDown(
-        [stand, uuid, id](Call& call) {
-            *stand = jobStand(call.http(), uuid, id);
+        [seen, uuid, id, holdUntil](Call& call) {
+            seen->stand = jobStand(call.connection(), uuid, id);
+            if (seen->stand != JobStand::Held) {
+                call.finish();
+                return;
+            }
+            seen->committed = call.commit();
+            if (!seen->committed) {
+                withdrawLater(uuid, id);
+                return;
+            }
+            switch (release(call, id, holdUntil)) {
+            case Release::Done: seen->letGo = true; break;
+            case Release::NotSent:
+            case Release::Refused: withdrawNow(call, uuid, id); break;
+            case Release::Unanswered: {
+                // Gone out again and unanswered: what the service did with
+                // it is looked at once more; one still held was not let go
+                // (held is also what a release to a later time leaves).
+                const JobStand now = jobStand(call.connection(), uuid, id);
+                const bool later = !holdUntil.isEmpty() && holdUntil != "no-hold";
+                seen->stand = now == JobStand::Held && later ? JobStand::Unknown : now;
+                if (seen->stand == JobStand::Held)
+                    withdrawNow(call, uuid, id);
+                break;
+            }
+            }
             call.finish();
         },
         owner);
@@ -168,14 +183,130 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QObject* 
         answer.abandoned = true;
         return answer;
     }
-    const JobStand found = outcome == Outcome::Done ? *stand : JobStand::Unknown;
+    // Given up before it was let go again, a job seen held was withdrawn.
+    const JobStand found = outcome == Outcome::Done || (seen->stand == JobStand::Held && !seen->committed)
+                               ? seen->stand.load()
+                               : JobStand::Unknown;
+    const bool letGo = outcome == Outcome::Done && seen->letGo;
     if (found == JobStand::Ended) {
         answer.error = QStringLiteral("The print service did not take the job");
         return answer;
     }
+    if (found == JobStand::Held && !letGo) {
+        answer.error = QStringLiteral("The print service kept this print held and did not print it: print it again.");
+        answer.held = true;
+        return answer;
+    }
     answer.id = id;
-    answer.uncertain = found != JobStand::Taken;
+    answer.uncertain = found != JobStand::Taken && !letGo;
     return answer;
+}
+
+// One print's hand-over to the service, on the call's thread: the job
+// made, its document sent, then let go. What it came to is read on the
+// window's thread, even when the call was given up before its end.
+struct Handover {
+    QString queue;
+    QByteArray name, title, uuid, pdf;
+    JobOptions chosen;
+    JobAnswer got;
+    // The job whose release went out and was not answered.
+    std::atomic<int> unanswered{0};
+    // What that release asked for; written before it.
+    QByteArray holdUntil;
+
+    void run(Call& call);
+    void takeOptions(Call& call, CupsOptions& options);
+    bool sendDocument(Call& call, int id);
+    void letGo(Call& call, int id);
+};
+
+void Handover::run(Call& call)
+{
+    CupsOptions options;
+    takeOptions(call, options);
+    reach(Stage::BeforeJob);
+    bool mayBeMade = false;
+    const int id = createJob(call, name, title, options, &mayBeMade);
+    if (id <= 0) {
+        got.error = lastError("The print service did not take the job");
+        // The request may still be read once the service goes on.
+        if (mayBeMade)
+            withdrawLater(uuid);
+        return;
+    }
+    reach(Stage::JobMade);
+    const bool whole = sendDocument(call, id);
+    reach(Stage::BeforeRelease);
+    // The hand-over commits here: a print given up before this is
+    // withdrawn while still held, and cannot have printed; once let
+    // go, its window no longer gives it up, and what the release
+    // answers holds.
+    if (!whole || !call.commit()) {
+        got.error = lastError("The print service did not take the job");
+        withdrawNow(call, uuid, id);
+        return;
+    }
+    letGo(call, id);
+}
+
+// The options the job carries: what the user saved, as it stands now,
+// under what this print chose; held, and its identity.
+void Handover::takeOptions(Call& call, CupsOptions& options)
+{
+    const OptionList chosen = jobOptions(savedOn(call.http(), queue).options, this->chosen);
+    for (const auto& d : chosen)
+        options.add(d.first.constData(), d.second);
+    holdUntil = optionValue(chosen, "job-hold-until");
+    // Held until the document is whole: a hand-over given up half-way
+    // leaves nothing that prints when the service goes on.
+    options.add("job-hold-until", "indefinite");
+    // Its identity: the one thing by which it is ever withdrawn.
+    options.add("job-uuid", uuid);
+}
+
+// Job `id`'s document sent whole, and the service's answer to it an OK.
+bool Handover::sendDocument(Call& call, int id)
+{
+    http_t* http = call.http();
+    bool sent = cupsStartDocument(http, name.constData(), id, title.constData(), CUPS_FORMAT_PDF, 1)
+                == HTTP_STATUS_CONTINUE;
+    for (qsizetype at = 0; sent && at < pdf.size();) {
+        const qsizetype n = std::min<qsizetype>(pdf.size() - at, 1 << 16);
+        sent = cupsWriteRequestData(http, pdf.constData() + at, size_t(n)) == HTTP_STATUS_CONTINUE;
+        at += n;
+    }
+    // The document is finished even after a failed write: the request
+    // must end before the job can be cancelled on the same connection.
+    const ipp_status_t finished = cupsFinishDocument(http, name.constData());
+    return sent && finished <= IPP_STATUS_OK_CONFLICTING;
+}
+
+// Job `id` let go, once committed; a release that did not take leaves the
+// job to withdraw, one unanswered leaves it the service's.
+void Handover::letGo(Call& call, int id)
+{
+    switch (release(call, id, holdUntil)) {
+    case Release::NotSent:
+        got.error = lastError("The print service did not take the job");
+        // Still held; the connection may be spent half-way through
+        // the request: looked for on a fresh one.
+        withdrawLater(uuid, id);
+        return;
+    case Release::Refused:
+        got.error = lastError("The print service did not take the job");
+        withdrawNow(call, uuid, id);
+        return;
+    case Release::Unanswered:
+        // It went out: the job is the service's now, whatever came
+        // of it. Never withdrawn; what it came to is asked anew.
+        unanswered = id;
+        return;
+    case Release::Done: break;
+    }
+    reach(Stage::Released);
+    got.id = id;
+    call.finish();
 }
 
 } // namespace
@@ -189,91 +320,24 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
         answer.error = QStringLiteral("No printer");
         return answer;
     }
-    auto got = std::make_shared<JobAnswer>();
-    // The job whose release went out and was not answered; set on the
-    // call's thread, read even when the call was given up before its end.
-    auto unanswered = std::make_shared<std::atomic<int>>(0);
-    const QByteArray jobTitle = title.toUtf8();
-    const QByteArray uuid = newJobUuid();
-    const Outcome outcome = runBounded(
-        [got, unanswered, queue, name, jobTitle, uuid, pdf, o](Call& call) {
-            http_t* http = call.http();
-            // What the user saved, as it stands now, under what this print
-            // chose.
-            const OptionList chosen = jobOptions(savedOn(http, queue).options, o);
-            CupsOptions options;
-            for (const auto& d : chosen)
-                options.add(d.first.constData(), d.second);
-            const QByteArray holdUntil = optionValue(chosen, "job-hold-until");
-            // Held until the document is whole: a hand-over given up half-way
-            // leaves nothing that prints when the service goes on.
-            options.add("job-hold-until", "indefinite");
-            // Its identity: the one thing by which it is ever withdrawn.
-            options.add("job-uuid", uuid);
-
-            reach(Stage::BeforeJob);
-            const int id = createJob(http, name, jobTitle, options);
-            if (id <= 0) {
-                got->error = lastError("The print service did not take the job");
-                // The request may still be read once the service goes on.
-                if (call.givenUp())
-                    withdrawLater(uuid);
-                return;
-            }
-            reach(Stage::JobMade);
-            bool sent = cupsStartDocument(http, name.constData(), id, jobTitle.constData(), CUPS_FORMAT_PDF, 1)
-                        == HTTP_STATUS_CONTINUE;
-            for (qsizetype at = 0; sent && at < pdf.size();) {
-                const qsizetype n = std::min<qsizetype>(pdf.size() - at, 1 << 16);
-                sent = cupsWriteRequestData(http, pdf.constData() + at, size_t(n)) == HTTP_STATUS_CONTINUE;
-                at += n;
-            }
-            // The document is finished even after a failed write: the request
-            // must end before the job can be cancelled on the same connection.
-            const ipp_status_t finished = cupsFinishDocument(http, name.constData());
-            reach(Stage::BeforeRelease);
-            // The hand-over commits here: a print given up before this is
-            // withdrawn while still held, and cannot have printed; once let
-            // go, its window no longer gives it up, and what the release
-            // answers holds.
-            if (!sent || finished > IPP_STATUS_OK_CONFLICTING || !call.commit()) {
-                got->error = lastError("The print service did not take the job");
-                withdrawNow(http, uuid, id);
-                return;
-            }
-            switch (release(call, id, holdUntil)) {
-            case Release::NotSent:
-                got->error = lastError("The print service did not take the job");
-                // Still held; the connection may be spent half-way through
-                // the request: looked for on a fresh one.
-                withdrawLater(uuid, id);
-                return;
-            case Release::Refused:
-                got->error = lastError("The print service did not take the job");
-                withdrawNow(http, uuid, id);
-                return;
-            case Release::Unanswered:
-                // It went out: the job is the service's now, whatever came
-                // of it. Never withdrawn; what it came to is asked anew.
-                *unanswered = id;
-                return;
-            case Release::Done: break;
-            }
-            reach(Stage::Released);
-            got->id = id;
-            call.finish();
-        },
-        owner);
+    auto handover = std::make_shared<Handover>();
+    handover->queue = queue;
+    handover->name = name;
+    handover->title = title.toUtf8();
+    handover->uuid = newJobUuid();
+    handover->pdf = pdf;
+    handover->chosen = o;
+    const Outcome outcome = runBounded([handover](Call& call) { handover->run(call); }, owner);
     // Gone with its window or the program: silent, whatever came of it.
-    const int unansweredId = *unanswered;
+    const int unansweredId = handover->unanswered;
     if (outcome == Outcome::Abandoned || (outcome != Outcome::Done && unansweredId == 0)) {
         answer.error = outcomeText(outcome);
         answer.abandoned = outcome == Outcome::Abandoned;
         return answer;
     }
     if (unansweredId > 0)
-        return afterUnansweredRelease(uuid, unansweredId, owner);
-    return *got;
+        return afterUnansweredRelease(handover->uuid, unansweredId, handover->holdUntil, owner);
+    return handover->got;
 }
 
 void setStageHookForTesting(std::function<void(Stage)> hook)

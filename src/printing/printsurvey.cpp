@@ -1,3 +1,6 @@
+// The service's queues and its default one: printrequests.h's Survey,
+// survey and askSurvey.
+
 #include "printing/printipp.h"
 #include "printing/printworker.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Hooks for the tests alone; the windows never include it. Each is
-// implemented beside what it reaches (printworker.cpp, printrequests.cpp,
+// implemented beside what it reaches (printworker.cpp, printsubmit.cpp,
 // printwithdrawal.cpp).
 
 #include <functional>

@@ -102,6 +102,7 @@ Clock::duration interval(const std::vector<Item>& items, Clock::time_point now)
 // the looking stops.
 struct Patience {
     const std::atomic<bool>* stop = nullptr;
+    ipp::Connection* connection = nullptr; // its cut follows the library's reconnects
     Clock::time_point until;
     void renew() { until = Clock::now() + milliseconds(kAnswerLimitMs); }
 };
@@ -109,6 +110,8 @@ struct Patience {
 int keepWaiting(http_t*, void* data)
 {
     const auto* p = static_cast<const Patience*>(data);
+    if (p->connection)
+        p->connection->follow();
     return (p->stop && p->stop->load()) || Clock::now() >= p->until ? 0 : 1;
 }
 
@@ -141,7 +144,7 @@ enum class Answer {
 
 // Never called before the service has shown job `id` to be of the print's
 // identity and still held.
-Answer cancelJob(http_t* http, int id, const QByteArray& user, Patience* patience)
+Answer cancelJob(ipp::Connection& connection, int id, const QByteArray& user, Patience* patience)
 {
     char uri[64];
     snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
@@ -149,7 +152,7 @@ Answer cancelJob(http_t* http, int id, const QByteArray& user, Patience* patienc
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
     renew(patience);
-    ipp_t* response = cupsDoRequest(http, request, "/jobs/");
+    ipp_t* response = connection.ask(request, "/jobs/");
     if (!response)
         return Answer::None;
     const ipp_status_t s = ippGetStatusCode(response);
@@ -170,7 +173,7 @@ enum class Shown {
 
 // What the service shows of job `id`: whether it is of identity `uuid`,
 // and how far it has got (its state, into `state` when given).
-Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience,
+Shown showJob(ipp::Connection& connection, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience,
               int* state = nullptr)
 {
     static const char* const wanted[] = {"job-uuid", "job-state"};
@@ -182,7 +185,7 @@ Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& us
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
     renew(patience);
-    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_t* response = connection.ask(request, "/");
     if (!response)
         return Shown::None;
     Shown shown = Shown::Another;
@@ -211,7 +214,7 @@ struct ServiceJob {
 // The service's jobs not done yet (`all`: done or not), on every queue (the
 // user may have moved one), with their identities; false when it did not
 // answer.
-bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, std::vector<ServiceJob>& jobs,
+bool unfinishedJobs(ipp::Connection& connection, const QByteArray& user, Patience* patience, std::vector<ServiceJob>& jobs,
                     bool all = false)
 {
     static const char* const wanted[] = {"job-id", "job-uuid", "job-state", "job-printer-uri"};
@@ -223,7 +226,7 @@ bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, st
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
     renew(patience);
-    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_t* response = connection.ask(request, "/");
     if (!response)
         return false;
     ServiceJob job;
@@ -260,16 +263,16 @@ enum class ByNumber {
 
 // Job `id`, cancelled once the service has shown it to be of identity
 // `uuid` and still held.
-ByNumber withdrawByNumber(http_t* http, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience)
+ByNumber withdrawByNumber(ipp::Connection& connection, int id, const QByteArray& uuid, const QByteArray& user, Patience* patience)
 {
-    switch (showJob(http, id, uuid, user, patience)) {
+    switch (showJob(connection, id, uuid, user, patience)) {
     case Shown::None: return ByNumber::None;
     case Shown::LetGo: return ByNumber::Settled;
     case Shown::Gone:
     case Shown::Another: return ByNumber::Another;
     case Shown::Own: break;
     }
-    switch (cancelJob(http, id, user, patience)) {
+    switch (cancelJob(connection, id, user, patience)) {
     case Answer::None: return ByNumber::None;
     case Answer::Done: return ByNumber::Settled;
     case Answer::Refused: return ByNumber::Unsettled;
@@ -279,14 +282,14 @@ ByNumber withdrawByNumber(http_t* http, int id, const QByteArray& uuid, const QB
 
 // One look at `service` for the items asked of it; the serials of those
 // withdrawn are added to `settled`.
-void lookAt(http_t* http, const Service& service, const std::vector<const Item*>& items, Patience& patience,
+void lookAt(ipp::Connection& connection, const Service& service, const std::vector<const Item*>& items, Patience& patience,
             std::vector<quint64>& settled)
 {
     std::vector<const Item*> left;
     // The service told a number: that job, once it shows the identity.
     for (const Item* i : items) {
         if (i->id > 0) {
-            const ByNumber o = withdrawByNumber(http, i->id, i->uuid, service.user, &patience);
+            const ByNumber o = withdrawByNumber(connection, i->id, i->uuid, service.user, &patience);
             if (o == ByNumber::None)
                 return;
             if (o == ByNumber::Settled)
@@ -299,7 +302,7 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
     if (left.empty())
         return;
     std::vector<ServiceJob> jobs;
-    if (!unfinishedJobs(http, service.user, &patience, jobs))
+    if (!unfinishedJobs(connection, service.user, &patience, jobs))
         return;
     for (const Item* i : left) {
         bool found = false, withdrawn = true;
@@ -310,7 +313,7 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
             // Let go: the service's now, not the print's to withdraw.
             if (!stillHeld(j.state))
                 continue;
-            const Answer a = cancelJob(http, j.id, service.user, &patience);
+            const Answer a = cancelJob(connection, j.id, service.user, &patience);
             if (a == Answer::None)
                 return;
             withdrawn = withdrawn && a == Answer::Done;
@@ -326,7 +329,7 @@ void lookAt(http_t* http, const Service& service, const std::vector<const Item*>
 // connection; the serials of the items withdrawn. `stop`, `cancel`, `cut`:
 // the looking stops (may be null; `cut` ends a read under way at once).
 std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool>* stop, int* cancel,
-                          ipp::SocketCut* cut = nullptr)
+                          ipp::Connection* cut = nullptr)
 {
     std::vector<quint64> settled;
     std::vector<Service> services;
@@ -344,16 +347,22 @@ std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool
         patience.stop = stop;
         patience.renew();
         httpSetTimeout(http, 0.1, &keepWaiting, &patience);
-        if (cut)
-            cut->watch(http);
+        ipp::Connection own;
+        ipp::Connection& connection = cut ? *cut : own;
+        patience.connection = &connection;
+        connection.open(
+            http,
+            [&patience] {
+                const auto left = std::chrono::duration_cast<milliseconds>(patience.until - Clock::now()).count();
+                return (patience.stop && *patience.stop) ? 0 : int(std::max<long long>(left, 0));
+            },
+            cancel);
         std::vector<const Item*> asked;
         for (const Item& i : items)
             if (i.service == s)
                 asked.push_back(&i);
-        lookAt(http, s, asked, patience, settled);
-        if (cut)
-            cut->unwatch();
-        httpClose(http);
+        lookAt(connection, s, asked, patience, settled);
+        connection.close();
     }
     return settled;
 }
@@ -598,7 +607,7 @@ private:
     bool handedOver_ = false;
     std::atomic<bool> stop_{false};
     int cancelConnect_ = 0; // libcups' connect loop reads it
-    ipp::SocketCut looking_; // the look's connection, cut off when it is to stop
+    ipp::Connection looking_; // the look's connection, cut off when it is to stop
     std::thread thread_;
 };
 
@@ -634,32 +643,32 @@ void withdrawHandedOver()
 
 } // namespace
 
-bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept
+bool withdrawOwnJob(ipp::Connection& connection, const QByteArray& uuid, int id) noexcept
 {
-    if (!http || uuid.isEmpty() || id <= 0)
+    if (!connection.raw() || uuid.isEmpty() || id <= 0)
         return false;
     try {
-        return withdrawByNumber(http, id, uuid, cupsUser(), nullptr) == ByNumber::Settled;
+        return withdrawByNumber(connection, id, uuid, cupsUser(), nullptr) == ByNumber::Settled;
     } catch (...) {
         return false;
     }
 }
 
-JobStand jobStand(http_t* http, const QByteArray& uuid, int id) noexcept
+JobStand jobStand(ipp::Connection& connection, const QByteArray& uuid, int id) noexcept
 {
-    if (!http || uuid.isEmpty())
+    if (!connection.raw() || uuid.isEmpty())
         return JobStand::Unknown;
     try {
         const QByteArray user = cupsUser();
         int state = 0;
-        const Shown shown = id > 0 ? showJob(http, id, uuid, user, nullptr, &state) : Shown::Gone;
+        const Shown shown = id > 0 ? showJob(connection, id, uuid, user, nullptr, &state) : Shown::Gone;
         if (shown == Shown::None)
             return JobStand::Unknown;
         if (shown == Shown::Gone || shown == Shown::Another) {
             // Not of that number (a service that numbered its jobs anew):
             // by its identity, done or not.
             std::vector<ServiceJob> jobs;
-            if (!unfinishedJobs(http, user, nullptr, jobs, true))
+            if (!unfinishedJobs(connection, user, nullptr, jobs, true))
                 return JobStand::Unknown;
             const auto own = std::find_if(jobs.begin(), jobs.end(),
                                           [&](const ServiceJob& j) { return sameIdentity(j.uuid, uuid); });

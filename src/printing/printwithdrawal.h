@@ -18,9 +18,11 @@
 
 #include <QByteArray>
 
-typedef struct _http_s http_t;
-
 namespace tav::printservice {
+
+namespace ipp {
+class Connection; // printipp.h
+}
 
 // A new identity for one print's job, "urn:uuid:...", sent as its job-uuid.
 QByteArray newJobUuid();
@@ -37,13 +39,13 @@ QByteArray newJobUuid();
 // encryption as they are now). Any thread.
 void withdrawLater(const QByteArray& uuid, int id = 0) noexcept;
 
-// At once, over `http` (bounded by its owner): job `id` cancelled if the
+// At once, over `connection` (bounded by its owner): job `id` cancelled if the
 // service shows it to be of identity `uuid` and still held. True when
 // nothing of it is left to withdraw (cancelled, let go or done); false
 // when that is not known (no answer, refused, or the number another's).
-bool withdrawOwnJob(http_t* http, const QByteArray& uuid, int id) noexcept;
+bool withdrawOwnJob(ipp::Connection& connection, const QByteArray& uuid, int id) noexcept;
 
-// How far the print's job has got, as the service shows it over `http`
+// How far the print's job has got, as the service shows it over `connection`
 // (bounded by its owner): job `id` when it is of identity `uuid`, else the
 // job of that identity. Nothing is withdrawn.
 enum class JobStand {
@@ -52,7 +54,7 @@ enum class JobStand {
     Taken,   // let go: waiting its turn, printing, stopped with its printer, or done
     Ended,   // cancelled or aborted: it did not print whole
 };
-JobStand jobStand(http_t* http, const QByteArray& uuid, int id) noexcept;
+JobStand jobStand(ipp::Connection& connection, const QByteArray& uuid, int id) noexcept;
 
 // The program ends: the looking stops within about a second, and what is
 // still to withdraw goes on in a detached process of its own (its own

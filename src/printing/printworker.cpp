@@ -129,17 +129,17 @@ public:
     std::atomic<bool> reached{false};
     std::atomic<Outcome> unreached{Outcome::NoAnswer}; // why, when not reached
     bool passwordAsked = false; // its thread's alone
-    http_t* connection = nullptr;
     Clock::time_point started{}; // none for the check in the background
     Clock::time_point deadline;
     std::atomic<bool> unanswered{false}; // given up for want of an answer
     // Cut off when the call is given up, so that a service that never stops
-    // sending is not read on.
-    ipp::SocketCut cutter;
+    // sending is not read on, whichever socket it has by then.
+    ipp::Connection conn;
 
-    http_t* http() const override { return connection; }
+    ipp::Connection& connection() override { return conn; }
+    http_t* http() override { return conn.ready(); }
     bool givenUp() const override { return stop || g_shutdown; }
-    bool over() override { return keepWaiting(connection, this) == 0; }
+    bool over() override { return keepWaiting(conn.raw(), this) == 0; }
     int msLeft() const override
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -171,11 +171,21 @@ public:
         }
         stop = true;
         __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST);
-        cutter.cut();
+        conn.cut();
     }
-    static int keepWaiting(http_t*, void* data)
+    // Takes `http` as the call's connection, bounded by the call's limit.
+    void adopt(http_t* http)
+    {
+        conn.open(http, [this] { return msLeft(); }, &cancel);
+        if (http)
+            httpSetTimeout(http, 0.1, &BoundedCall::keepWaiting, this);
+    }
+    static int keepWaiting(http_t* http, void* data)
     {
         auto* call = static_cast<BoundedCall*>(data);
+        // The library may have opened the connection again on its own.
+        if (http)
+            call->conn.follow();
         if (call->stop || g_shutdown)
             return 0;
         if (Clock::now() >= call->deadline) {
@@ -297,17 +307,13 @@ std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, boo
         ippSetPort(endpoint.port);
         cupsSetEncryption(endpoint.encryption);
         Outcome why = Outcome::NoAnswer;
-        c.connection = connectTo(endpoint, &c.cancel, &why);
-        if (c.connection) {
+        if (http_t* http = connectTo(endpoint, &c.cancel, &why)) {
             c.reached = true;
-            httpSetTimeout(c.connection, 0.1, &BoundedCall::keepWaiting, &c);
-            c.cutter.watch(c.connection);
+            c.adopt(http);
             cupsSetUser(endpoint.user.constData());
             fn(c);
             c.password = c.endedOnPassword();
-            c.cutter.unwatch();
-            httpClose(c.connection);
-            c.connection = nullptr;
+            c.conn.close();
             if (ended)
                 ended(c);
         } else {
@@ -332,6 +338,44 @@ std::map<std::string, Down> g_down;
 
 std::string keyOf(const Endpoint& e) { return e.host.toStdString() + ':' + std::to_string(e.port); }
 
+// Gives `call` up at its deadline, or the program's end, unless it has
+// ended first (this gone): for a call no window waits for.
+class GiveUpAt {
+public:
+    explicit GiveUpAt(std::shared_ptr<BoundedCall> call)
+    {
+        try {
+            thread_ = std::thread([this, call = std::move(call)] {
+                std::unique_lock<std::mutex> l(m_);
+                while (!ended_ && !g_shutdown && Clock::now() < call->deadline)
+                    cv_.wait_until(l, std::min(call->deadline, Clock::now() + std::chrono::milliseconds(100)));
+                if (!ended_)
+                    call->giveUp(true);
+            });
+        } catch (const std::system_error&) {
+            // Without it the check ends at its connection's silence.
+        }
+    }
+    ~GiveUpAt()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            ended_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    GiveUpAt(const GiveUpAt&) = delete;
+    GiveUpAt& operator=(const GiveUpAt&) = delete;
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
 // Asks the service for its default every second while it is taken not to
 // answer; the first answer forgets the failure.
 void probe(const Endpoint& endpoint)
@@ -352,14 +396,17 @@ void probe(const Endpoint& endpoint)
         call->deadline = Clock::now() + std::chrono::seconds(2);
         Outcome why = Outcome::NoAnswer;
         if (http_t* http = connectTo(endpoint, &g_shutdownFlag, &why)) {
-            httpSetTimeout(http, 0.1, &BoundedCall::keepWaiting, call.get());
+            call->adopt(http);
+            // Nobody waits for the check: it gives itself up at its limit,
+            // however its answer comes.
+            const GiveUpAt limit(call);
             ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                          endpoint.user.constData());
-            ipp_t* response = cupsDoRequest(http, request, "/");
-            answered = response != nullptr;
+            ipp_t* response = call->conn.ask(request, "/");
+            answered = response != nullptr && !call->stop;
             ippDelete(response);
-            httpClose(http);
+            call->conn.close();
         }
         {
             std::lock_guard<std::mutex> l(g_downLock);

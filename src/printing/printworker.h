@@ -17,6 +17,10 @@ typedef struct _http_s http_t;
 
 namespace tav::printservice {
 
+namespace ipp {
+class Connection;
+}
+
 // The longest a call waits for the service, and the time after which a
 // service that does not take the connection counts as out of reach.
 constexpr int kAnswerLimitMs = 30000;
@@ -31,7 +35,12 @@ constexpr int kRememberedMs = 60000;
 class Call {
 public:
     virtual ~Call() = default;
-    virtual http_t* http() const = 0;
+    // The call's one connection (printipp.h): every request takes it from
+    // here, just before it goes, so that one the service closed is opened
+    // again within the call's limit and under its cut.
+    virtual ipp::Connection& connection() = 0;
+    // The connection fit for the next request (connection().ready()).
+    virtual http_t* http() = 0;
     virtual bool givenUp() const = 0;
     // The call's limit, counted from its start, has passed, or the call was
     // given up: whatever it still reads ends here. Past the limit the call

@@ -216,6 +216,8 @@ private slots:
     void anUnansweredJobIsNeverLeftHeld();
     void aReleaseGoneOutIsTheServices_data();
     void aReleaseGoneOutIsTheServices();
+    void aPrintGoesOutOnceWhateverTheConnection_data();
+    void aPrintGoesOutOnceWhateverTheConnection();
     void leavingAfterTheReleaseLeavesThePrint();
     void aWaitingPrintIsNotStartedTwice();
     void aJobAsksForTheJobAlone();
@@ -450,15 +452,17 @@ void TestPrintLeaving::aJobIsHeldUntilWhole()
 void TestPrintLeaving::aPrintClosedAsItIsHandedOver_data()
 {
     // Where the hand-over stands when the window closes: at a stage of its
-    // own (-1: while the release is held back on its way), and whether the
-    // print then goes out.
+    // own (-1: while the release is held back on its way), whether a job is
+    // made (a call given up sends nothing more), and whether the print then
+    // goes out.
     QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("made");
     QTest::addColumn<bool>("prints");
-    QTest::newRow("before the job") << int(printservice::Stage::BeforeJob) << false;
-    QTest::newRow("the job made") << int(printservice::Stage::JobMade) << false;
-    QTest::newRow("the document whole, not let go") << int(printservice::Stage::BeforeRelease) << false;
-    QTest::newRow("the release on its way") << -1 << true;
-    QTest::newRow("let go") << int(printservice::Stage::Released) << true;
+    QTest::newRow("before the job") << int(printservice::Stage::BeforeJob) << false << false;
+    QTest::newRow("the job made") << int(printservice::Stage::JobMade) << true << false;
+    QTest::newRow("the document whole, not let go") << int(printservice::Stage::BeforeRelease) << true << false;
+    QTest::newRow("the release on its way") << -1 << true << true;
+    QTest::newRow("let go") << int(printservice::Stage::Released) << true << true;
 }
 
 // The print set-up window's print, its window closed as the job is handed
@@ -470,6 +474,7 @@ void TestPrintLeaving::aPrintClosedAsItIsHandedOver_data()
 void TestPrintLeaving::aPrintClosedAsItIsHandedOver()
 {
     QFETCH(int, stage);
+    QFETCH(bool, made);
     QFETCH(bool, prints);
     test::ServiceBehindProxy behind(service_);
     QVERIFY2(behind.started(), qPrintable(behind.why()));
@@ -525,6 +530,14 @@ void TestPrintLeaving::aPrintClosedAsItIsHandedOver()
     QVERIFY(closed);
     QVERIFY(!pp.isLoaded());
     QCOMPARE(f.msgs.count(), 0);
+    if (!made) {
+        // Given up before it: the job is never asked for.
+        QTest::qWait(500);
+        QCOMPARE(proxy.seen(IPP_OP_CREATE_JOB), 0);
+        QCOMPARE(allJobs(service_.socket()), jobsBefore);
+        QCOMPARE(printservice::jobsToWithdraw(), withdrawalsBefore);
+        return;
+    }
 
     // The one job the print made, once it has come to its end and its
     // withdrawal, if any, is over.
@@ -670,6 +683,73 @@ void TestPrintLeaving::aReleaseGoneOutIsTheServices()
     QTRY_COMPARE_WITH_TIMEOUT(newestJob(service_.socket()).state, int(IPP_JSTATE_COMPLETED), 8000);
     QCOMPARE(service_.jobs(1).size(), 1);
     QCOMPARE(proxy.seen(IPP_OP_CANCEL_JOB), 0);
+}
+
+void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection_data()
+{
+    // What the connection does around the release; how many releases reach
+    // the proxy, and whether the print comes out.
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<int>("releases");
+    QTest::addColumn<bool>("printed");
+    // A service (or a proxy) that closes its connections after answering.
+    QTest::newRow("the document answered with Connection: close") << "close" << 1 << true;
+    // The service read the release and lost the connection (or restarted)
+    // before carrying it out: the job is found still held.
+    QTest::newRow("the release read, the connection lost") << "dropped once" << 2 << true;
+    QTest::newRow("every release read, the connection lost") << "dropped always" << 2 << false;
+}
+
+// The print set-up window's print while the connection fails around its
+// release: a release that did not go out goes on a new connection, and one
+// the service read and did not carry out is sent again once the job is
+// found still held under the print's own identity. The print comes out
+// once, with no box; where it cannot be let go, it is withdrawn and the one
+// box says it was held and not printed, never that it may have been.
+void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
+{
+    QFETCH(QString, connection);
+    QFETCH(int, releases);
+    QFETCH(bool, printed);
+    ShortLimits limits(5000, 1000);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    OfficeFixture f(false);
+    QVERIFY(pagePrintOfAPictureShown());
+    const int before = allJobs(service_.socket());
+    if (connection == "close")
+        proxy.closeAfterAnswer(IPP_OP_SEND_DOCUMENT);
+    else
+        proxy.dropWhenRead(IPP_OP_RELEASE_JOB, connection == "dropped once" ? 1 : -1);
+    test::click(fprintpp().ctl(QStringLiteral("Command1")));
+    const ServiceJob job = newestJob(service_.socket());
+    const QString figures = QStringLiteral("%1 job(s) made; job %2: state %3; %4 release(s), %5 Cancel-Job; %6 box(es)%7")
+                                .arg(allJobs(service_.socket()) - before)
+                                .arg(job.id)
+                                .arg(job.state)
+                                .arg(proxy.seen(IPP_OP_RELEASE_JOB))
+                                .arg(proxy.seen(IPP_OP_CANCEL_JOB))
+                                .arg(f.msgs.count())
+                                .arg(f.msgs.count() ? QStringLiteral(": ") + f.msgs.last().text : QString());
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(allJobs(service_.socket()) - before == 1, qPrintable(figures));
+    QVERIFY2(proxy.seen(IPP_OP_RELEASE_JOB) == releases, qPrintable(figures));
+    if (printed) {
+        QVERIFY2(f.msgs.count() == 0, qPrintable(figures));
+        QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
+        QCOMPARE(service_.jobs(1).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(newestJob(service_.socket()).state, int(IPP_JSTATE_COMPLETED), 8000);
+    } else {
+        QVERIFY2(f.msgs.count() == 1, qPrintable(figures));
+        QVERIFY2(f.msgs.last().text.contains(QStringLiteral("held"))
+                     && f.msgs.last().text.contains(QStringLiteral("did not print"))
+                     && !f.msgs.last().text.contains(QStringLiteral("may have")),
+                 qPrintable(figures));
+        // Not left held for ever: withdrawn.
+        QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+        QCOMPARE(service_.jobs(0, 0).size(), 0);
+    }
 }
 
 // The program is left while the answer to its release is awaited, the job

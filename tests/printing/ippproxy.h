@@ -127,6 +127,24 @@ public:
         std::lock_guard<std::mutex> l(m_);
         answersLost_[op] = true;
     }
+    // Requests of `op` go on at once; the service's answer to each reaches
+    // the program saying "Connection: close", and the program's connection
+    // is closed once it has the answer whole, as a service that closes its
+    // connections does.
+    void closeAfterAnswer(int op)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        closesAfter_[op] = true;
+    }
+    // The next `times` requests of `op` (-1: every one) are read whole from
+    // the program, then their connection is closed, the request never
+    // reaching the service: as a service that read it and lost the
+    // connection (or restarted) before acting on it.
+    void dropWhenRead(int op, int times = 1)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        dropsRead_[op] = times;
+    }
     // The held requests of `op` go on to the service, and `op` is held no more.
     void release(int op)
     {
@@ -143,6 +161,8 @@ public:
         delays_.clear();
         answerDelays_.clear();
         answersLost_.clear();
+        closesAfter_.clear();
+        dropsRead_.clear();
         held_.clear();
         ++releases_;
     }
@@ -269,9 +289,17 @@ private:
                     loseClient();
                 }
                 advance();
+                // Read whole, and the connection lost before it is acted on.
+                if (decision_ == Decision::Dropped && phase_ == Phase::Head)
+                    return;
                 if (!flushUpstream())
                     return;
                 flushClient();
+                // The answer whole, the service closes the connection.
+                if (closeNow_ && toClient_.empty() && client_ >= 0) {
+                    closeNow_ = false;
+                    loseClient();
+                }
                 pollfd f[2];
                 int n = 0;
                 int ci = -1, ui = -1;
@@ -302,7 +330,7 @@ private:
 
     private:
         enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Raw };
-        enum class Decision { Undecided, Pass, Held, Delayed };
+        enum class Decision { Undecided, Pass, Held, Delayed, Dropped };
         static constexpr int kUnnamed = -1; // an IPP request whose operation has yet to come
 
         bool connectUpstream()
@@ -395,9 +423,13 @@ private:
             for (;;) {
                 const ssize_t n = ::recv(upstream_, buf, sizeof buf, 0);
                 if (n > 0) {
-                    if (client_ >= 0)
+                    if (closeAfter_)
+                        closing_.append(buf, size_t(n));
+                    else if (client_ >= 0)
                         toClient_.append(buf, size_t(n));
                     heard(buf, size_t(n));
+                    if (closeAfter_)
+                        closeWhenWhole();
                     continue;
                 }
                 if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -405,6 +437,61 @@ private:
                     return false;
                 }
                 return true;
+            }
+        }
+
+        // The answer to a request whose answer closes the connection, as far
+        // as it has come (`closing_`): interim answers go on as they are;
+        // the final one, once whole, goes with "Connection: close" in its
+        // head, and the connection closes after it.
+        void closeWhenWhole()
+        {
+            for (;;) {
+                const size_t end = closing_.find("\r\n\r\n");
+                if (end == std::string::npos)
+                    return;
+                std::string head = closing_.substr(0, end + 2);
+                if (head.compare(0, 12, "HTTP/1.1 100") == 0 || head.compare(0, 12, "HTTP/1.0 100") == 0) {
+                    if (client_ >= 0)
+                        toClient_ += closing_.substr(0, end + 4);
+                    closing_.erase(0, end + 4);
+                    continue;
+                }
+                std::string lower = head;
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char c) { return char(std::tolower(c)); });
+                size_t bodyEnd = std::string::npos;
+                if (field(lower, "transfer-encoding").find("chunked") != std::string::npos) {
+                    for (size_t at = end + 4;;) {
+                        const size_t eol = closing_.find("\r\n", at);
+                        if (eol == std::string::npos)
+                            break;
+                        const long long size = std::strtoll(closing_.substr(at, eol - at).c_str(), nullptr, 16);
+                        if (size <= 0) {
+                            const size_t last = closing_.find("\r\n\r\n", at);
+                            bodyEnd = last == std::string::npos ? std::string::npos : last + 4;
+                            break;
+                        }
+                        at = eol + 2 + size_t(size) + 2;
+                        if (at > closing_.size())
+                            break;
+                    }
+                } else {
+                    const size_t length = size_t(std::strtoull(field(lower, "content-length").c_str(), nullptr, 10));
+                    if (closing_.size() >= end + 4 + length)
+                        bodyEnd = end + 4 + length;
+                }
+                if (bodyEnd == std::string::npos)
+                    return;
+                // The service's own word on the connection gives way.
+                if (const size_t at = lower.find("\r\nconnection:"); at != std::string::npos)
+                    head.erase(at + 2, lower.find("\r\n", at + 2) - at);
+                if (client_ >= 0)
+                    toClient_ += head + "Connection: close\r\n\r\n" + closing_.substr(end + 4, bodyEnd - end - 4);
+                closing_.clear();
+                closeAfter_ = false;
+                closeNow_ = true;
+                return;
             }
         }
 
@@ -626,6 +713,14 @@ private:
             }
             if (p_.answersLost_.count(op_))
                 loseAnswer_ = true;
+            if (p_.closesAfter_.count(op_))
+                closeAfter_ = true;
+            if (const auto r = p_.dropsRead_.find(op_); r != p_.dropsRead_.end() && r->second != 0) {
+                if (r->second > 0)
+                    --r->second;
+                decision_ = Decision::Dropped;
+                return true;
+            }
             const auto h = p_.holds_.find(op_);
             if (h != p_.holds_.end() && h->second != 0) {
                 if (h->second > 0)
@@ -666,6 +761,9 @@ private:
         // The answer to this connection's request is held back until then,
         // or lost once begun.
         bool answerHeld_ = false, loseAnswer_ = false;
+        // The answer to it closes the connection: kept until whole, then sent.
+        bool closeAfter_ = false, closeNow_ = false;
+        std::string closing_;
         Clock::time_point answerUntil_{};
         std::string toClient_;
         // Whether what was last sent has had its answer begun.
@@ -687,6 +785,8 @@ private:
     std::map<int, int> delays_; // op -> ms
     std::map<int, int> answerDelays_; // op -> ms
     std::map<int, bool> answersLost_;
+    std::map<int, bool> closesAfter_;
+    std::map<int, int> dropsRead_; // op -> how many more to drop (-1: all)
     std::map<int, int> seen_;
     std::map<int, int> held_;   // connection -> the op of its held request
     std::vector<int> dropped_;  // connections to close

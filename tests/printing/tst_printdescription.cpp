@@ -24,12 +24,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace tav;
 using tav::test::PrintService;
@@ -126,7 +128,18 @@ public:
         OverByItsLength,  // 17 MiB, which its length says
         OverInChunks,     // 17 MiB in chunks
         Endless,          // in chunks, 16 KiB every 15 ms for ever, never idle
-        EndlessAnswer,    // every printer request answered so, the description never reached
+        // What the printer is answered so, and every request after it (the
+        // check in the background that follows among them); the
+        // description never reached.
+        EndlessAnswer,
+        MalformedChunk,   // a chunk whose size is no number ("-a"), then the rest
+        PausedAnswer,     // whole, and what the printer is answered with a pause of 300 ms half-way
+        // Every answer before says "Connection: close" and closes its
+        // connection; then the description's head never ends (the library
+        // reads a head whole).
+        EndlessAfterClose,
+        // The same; then the answer to what the printer is never ends.
+        EndlessAnswerAfterClose,
     };
 
     explicit DescriptionService(Serving serving) : serving_(serving) {}
@@ -145,6 +158,31 @@ public:
         return closedAt_;
     }
     qint64 sentOfDescription() const { return sent_; }
+    // The endless answers begun (a description, or an answer to a request,
+    // the background check's among them) and still being sent.
+    int endlessBegun() const
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return int(endless_.size());
+    }
+    int endlessUnderWay() const
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return int(std::count_if(endless_.begin(), endless_.end(),
+                                 [](const auto& e) { return e.second == Clock::time_point{}; }));
+    }
+    // How long the longest of them was sent, to its connection's close or
+    // until now.
+    qint64 longestEndlessMs() const
+    {
+        std::lock_guard<std::mutex> l(m_);
+        qint64 longest = 0;
+        for (const auto& [begun, ended] : endless_)
+            longest = std::max<qint64>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    (ended == Clock::time_point{} ? Clock::now() : ended) - begun)
+                                                    .count());
+        return longest;
+    }
 
 private:
     // False when the program has closed its end, or the test ends.
@@ -223,17 +261,49 @@ private:
         }
     }
 
+    // An endless answer on its way from now until `sending` ends.
+    template <class Sending>
+    void endlessly(Sending sending)
+    {
+        size_t at;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            at = endless_.size();
+            endless_.push_back({Clock::now(), Clock::time_point{}});
+        }
+        sending();
+        std::lock_guard<std::mutex> l(m_);
+        endless_[at].second = Clock::now();
+    }
+
     void serve(int c)
     {
+        const bool closing = serving_ == Serving::EndlessAfterClose || serving_ == Serving::EndlessAnswerAfterClose;
         std::string in, head, body;
         while (readRequest(c, in, head, body)) {
-            if (head.compare(0, 5, "POST ") == 0 && serving_ == Serving::EndlessAnswer) {
-                answerForEver(c, body);
+            // What the printer is, as a description asks it.
+            const bool described = body.find("media-col-database") != std::string::npos;
+            if (described && serving_ == Serving::EndlessAnswer)
+                endlessFromNow_ = true;
+            if (head.compare(0, 5, "POST ") == 0
+                && ((serving_ == Serving::EndlessAnswer && endlessFromNow_)
+                    || (serving_ == Serving::EndlessAnswerAfterClose && described))) {
+                endlessly([&] { answerForEver(c, body); });
                 return;
-            } else if (head.compare(0, 5, "POST ") == 0) {
+            } else if (head.compare(0, 5, "POST ") == 0 && serving_ == Serving::PausedAnswer && described) {
                 const QByteArray answer = printerAnswer(body);
                 if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
-                                 + QByteArray::number(answer.size()) + "\r\n\r\n" + answer))
+                                 + QByteArray::number(answer.size()) + "\r\n\r\n" + answer.left(answer.size() / 2)))
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (!send(c, answer.mid(answer.size() / 2)))
+                    return;
+            } else if (head.compare(0, 5, "POST ") == 0) {
+                const QByteArray answer = printerAnswer(body);
+                if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n"
+                                 + QByteArray(closing ? "Connection: close\r\n" : "") + "Content-Length: "
+                                 + QByteArray::number(answer.size()) + "\r\n\r\n" + answer)
+                    || closing)
                     return;
             } else if (head.compare(0, 4, "GET ") == 0 && head.find(".ppd ") != std::string::npos) {
                 ++asked_;
@@ -257,6 +327,7 @@ private:
         const QByteArray half = whole.left(whole.indexOf("*OpenUI"));
         switch (serving_) {
         case Serving::Whole:
+        case Serving::PausedAnswer:
             return send(c, ok + "Content-Length: " + QByteArray::number(whole.size()) + "\r\n\r\n" + whole);
         case Serving::WholeChunked:
             return send(c, chunked + chunk(whole.left(300)) + chunk(whole.mid(300)) + "0\r\n\r\n");
@@ -283,15 +354,32 @@ private:
                     return false;
             return sendDescription(c, "0\r\n\r\n");
         }
-        case Serving::Endless: {
-            const QByteArray some = chunk(commentLines(16 << 10));
-            if (!sendDescription(c, chunked + chunk(whole.left(whole.indexOf("*OpenUI")))))
-                return false;
-            while (sendDescription(c, some))
-                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        case Serving::EndlessAfterClose:
+            endlessly([&] {
+                const QByteArray line = "X-Padding: " + QByteArray(1000, 'x') + "\r\n";
+                QByteArray some;
+                while (some.size() < (16 << 10))
+                    some += line;
+                if (!sendDescription(c, ok))
+                    return;
+                while (sendDescription(c, some))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            });
             return false;
-        }
+        case Serving::Endless:
+            endlessly([&] {
+                const QByteArray some = chunk(commentLines(16 << 10));
+                if (!sendDescription(c, chunked + chunk(whole.left(whole.indexOf("*OpenUI")))))
+                    return;
+                while (sendDescription(c, some))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            });
+            return false;
+        case Serving::MalformedChunk:
+            send(c, chunked + chunk(half) + "-a\r\n" + whole.mid(half.size()) + "\r\n0\r\n\r\n");
+            return false;
         case Serving::EndlessAnswer: // the printer's answer never ends: no description is asked
+        case Serving::EndlessAnswerAfterClose:
             return false;
         }
         return false;
@@ -384,10 +472,12 @@ private:
 
     const Serving serving_;
     std::atomic<int> asked_{0};
+    std::atomic<bool> endlessFromNow_{false};
     std::atomic<bool> closedWhileSending_{false};
     std::atomic<qint64> sent_{0};
     mutable std::mutex m_;
     Clock::time_point closedAt_{};
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> endless_; // begun, ended (none yet)
     test::SocketFileService service_{[this](int c) { serve(c); }};
 };
 
@@ -546,6 +636,9 @@ void TestPrintDescription::aDescriptionIsWholeOrAFailure_data()
     QTest::newRow("refused by the service") << int(S::Error) << false << 0;
     QTest::newRow("larger than any driver's, by its length") << int(S::OverByItsLength) << false << 0;
     QTest::newRow("larger than any driver's, in chunks") << int(S::OverInChunks) << false << 0;
+    QTest::newRow("a malformed chunk size") << int(S::MalformedChunk) << false << 0;
+    // A pause longer than the connection's timeout is no end of an answer.
+    QTest::newRow("the printer's answer paused half-way") << int(S::PausedAnswer) << true << 2;
 }
 
 // The description as the service sends it: whole, it gives the driver's
@@ -604,12 +697,24 @@ void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit_data()
     QTest::newRow("the dialog's description, in the background") << false << DescriptionService::Serving::Endless;
     QTest::newRow("the printer's answer, waited for") << true << DescriptionService::Serving::EndlessAnswer;
     QTest::newRow("the printer's answer, in the background") << false << DescriptionService::Serving::EndlessAnswer;
+    // The connection opened again, by the description's reader or by the
+    // print library, is cut as the first is.
+    QTest::newRow("a description after Connection: close, waited for")
+        << true << DescriptionService::Serving::EndlessAfterClose;
+    QTest::newRow("a description after Connection: close, in the background")
+        << false << DescriptionService::Serving::EndlessAfterClose;
+    QTest::newRow("the printer's answer after Connection: close, waited for")
+        << true << DescriptionService::Serving::EndlessAnswerAfterClose;
+    QTest::newRow("the printer's answer after Connection: close, in the background")
+        << false << DescriptionService::Serving::EndlessAnswerAfterClose;
 }
 
 // A description, or an answer to what the printer is, that never ends and
 // is never idle: the call ends at its limit counted from its start, not
-// from the last byte, and its connection closes with it: nothing goes on
-// reading.
+// from the last byte, and its connection closes with it, whether it is the
+// call's first or one opened again: nothing goes on reading. The check in
+// the background that follows a service not answering (its default asked,
+// and answered for ever too) ends at its own limit of 2 s.
 void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit()
 {
     QFETCH(bool, waiting);
@@ -642,11 +747,20 @@ void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit()
                                 : -1;
     qInfo("answered after %lld ms (\"%s\"); the description's connection closed after %lld ms, %lld KiB sent",
           answeredAt, qPrintable(d.error), closedAt, fake.sentOfDescription() >> 10);
-    QCOMPARE(fake.descriptionsAsked(), serving == DescriptionService::Serving::Endless ? 1 : 0);
+    // Every endless answer begun, the background check's among them, ends.
+    (void)QTest::qWaitFor([&] { return fake.endlessUnderWay() == 0; }, limit + 8000);
+    qInfo("%d endless answer(s), %d still sent; the longest sent for %lld ms", fake.endlessBegun(),
+          fake.endlessUnderWay(), fake.longestEndlessMs());
+    const bool description = serving == DescriptionService::Serving::Endless
+                             || serving == DescriptionService::Serving::EndlessAfterClose;
+    QCOMPARE(fake.descriptionsAsked(), description ? 1 : 0);
     QVERIFY(!d.answered);
     QCOMPARE(d.error, kNoAnswer);
     QVERIFY2(closedAt >= 0, "the description was still being read");
     QVERIFY2(closedAt < limit + 3000, qPrintable(QString::number(closedAt)));
+    QVERIFY(fake.endlessBegun() > 0);
+    QVERIFY2(fake.endlessUnderWay() == 0 && fake.longestEndlessMs() < std::max(limit, 2000) + 3000,
+             qPrintable(QString::number(fake.longestEndlessMs())));
 }
 
 TAV_TEST_MAIN(TestPrintDescription)
