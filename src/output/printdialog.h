@@ -107,6 +107,7 @@ private:
     bool surveyed_ = false;
     bool userPicked_ = false; // the user chose an entry before the survey answered
     bool screenWatched_ = false;
+    QMargins fittedFrame_; // the frame the dialog was last fitted to the screen with
     // Each description asked for has a number: only the latest one's answer
     // is taken, so a late answer for a queue left behind changes nothing.
     int serial_ = 0;

@@ -18,9 +18,19 @@
 #include <QString>
 
 class QComboBox;
+class QScreen;
 class QTabWidget;
 
 namespace tav {
+
+// The part of `screen`'s available area a window is fitted in, in logical
+// pixels that hold in its device pixels: at a fractional ratio the area's
+// edges, a frame's edges and a window's place and size are each rounded on
+// their way to or from device pixels, so the area is taken a logical pixel in
+// from each edge.
+QRect areaWithin(const QScreen* screen);
+// The room a window framed by `frame` has there.
+QSize roomWithin(const QScreen* screen, const QMargins& frame);
 
 class PrintProperties : public QDialog {
 public:

@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -274,6 +279,66 @@ void PrivateDisplay::stop()
     if (!dir_.isEmpty())
         QDir(dir_).removeRecursively();
     dir_.clear();
+}
+
+namespace {
+
+// The 32-bit values of a window's property; empty if it has none.
+QList<quint32> cardinals(xcb_connection_t* c, xcb_window_t window, const char* name)
+{
+    QList<quint32> values;
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
+    if (!atom)
+        return values;
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 64), nullptr);
+    free(atom);
+    if (p && p->format == 32) {
+        const auto* v = static_cast<const quint32*>(xcb_get_property_value(p));
+        for (int i = 0; i < xcb_get_property_value_length(p) / 4; ++i)
+            values << v[i];
+    }
+    free(p);
+    return values;
+}
+
+QString described(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+bool frameWithinAvailableArea(const QWidget* w, QString* said)
+{
+    const QRect logicalArea = w->screen()->availableGeometry();
+    const QRect logicalFrame = w->frameGeometry();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !w->windowHandle()) {
+        *said = QStringLiteral("frame %1 in %2").arg(described(logicalFrame), described(logicalArea));
+        return logicalArea.contains(logicalFrame);
+    }
+    const auto window = xcb_window_t(w->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    QRect frame;
+    if (g && at)
+        frame = QRect(at->dst_x, at->dst_y, g->width, g->height);
+    free(g);
+    free(at);
+    const QList<quint32> extents = cardinals(c, window, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    if (extents.size() == 4)
+        frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    const QList<quint32> work = cardinals(c, root, "_NET_WORKAREA");
+    const QRect area = work.size() >= 4 ? QRect(int(work[0]), int(work[1]), int(work[2]), int(work[3]))
+                                        : QRect(QPoint(), w->screen()->geometry().size() * w->devicePixelRatio());
+    *said = QStringLiteral("frame %1 in %2 (device pixels; %3 in %4 logical)")
+                .arg(described(frame), described(area), described(logicalFrame), described(logicalArea));
+    return !frame.isEmpty() && area.contains(frame);
 }
 
 void DisplayMissing::initTestCase() { QSKIP(qPrintable(why_)); }

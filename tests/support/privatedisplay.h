@@ -15,6 +15,8 @@
 #include <QString>
 #include <sys/types.h>
 
+class QWidget;
+
 namespace tav::test {
 
 class PrivateDisplay {
@@ -41,6 +43,13 @@ private:
     pid_t server_ = 0;
     pid_t manager_ = 0;
 };
+
+// Whether `w`'s frame, as the window system shows it, lies within its
+// screen's available area; `said` tells where both are. On X this is read
+// from the server in device pixels: at a fractional ratio the logical
+// rectangles Qt gives, each edge rounded by itself, may stand a pixel apart
+// from where the window is.
+bool frameWithinAvailableArea(const QWidget* w, QString* said);
 
 // Run instead of the test object when the display asked for cannot start:
 // the program skips with the reason.
