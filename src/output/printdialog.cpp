@@ -779,6 +779,15 @@ bool PrintDialog::event(QEvent* e)
     // longer entry): the fields may now be squeezed under it.
     if (e->type() == QEvent::LayoutRequest)
         growToContent();
+    // The window manager answered with another size than the one asked (one
+    // asked before, under size steps that have changed since): grown again
+    // to what the fields need. Once for each such answer, should the window
+    // manager keep to it.
+    if (e->type() == QEvent::Resize && e->spontaneous() && isVisible() && size() != baseSize()
+        && size() != otherAnswer_) {
+        otherAnswer_ = size();
+        growToContent();
+    }
     // Where the window system has put the dialog: it says what frame it
     // draws only once the window shows, and places a dialog itself as it
     // shows it. Fitted again, frame and all, where that is not within the

@@ -114,7 +114,7 @@ QSize roomOn(QScreen* screen, const QWidget* w)
 QRect areaWithin(const QScreen* screen)
 {
     const qreal ratio = screen->devicePixelRatio();
-    const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+    const int rounding = ratio == std::floor(ratio) ? 0 : 2;
     return screen->availableGeometry().marginsRemoved(QMargins(rounding, rounding, rounding, rounding));
 }
 

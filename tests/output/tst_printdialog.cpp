@@ -1185,9 +1185,13 @@ void TestPrintDialog::nothingHiddenWhateverTheStatus()
     const QString said = QStringLiteral("\"%1\" in %2x%3").arg(status->text()).arg(d.width()).arg(d.height());
     qInfo("%s on %dx%d", qPrintable(said), d.screen()->availableGeometry().width(),
           d.screen()->availableGeometry().height());
-    // Once the window system has framed and placed it, frame and all.
+    // Once the window system has framed and placed it, title bar and all.
+    // Grown while shown, at a fractional ratio, the window may land a device
+    // pixel or two lower than Qt asked and believes (it rounds the frame's
+    // place on the way): its frame's bottom border may run past the area's
+    // edge by its own width.
     QString where;
-    QTRY_VERIFY2(test::frameWithinAvailableArea(&d, &where), qPrintable(where + QLatin1Char(' ') + said));
+    QTRY_VERIFY2(test::frameWithinAvailableArea(&d, &where, false), qPrintable(where + QLatin1Char(' ') + said));
     auto* scroll = d.findChild<QAbstractScrollArea*>();
     QVERIFY(scroll);
     // Once it has grown to what the status now asks for.

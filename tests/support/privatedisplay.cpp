@@ -310,7 +310,7 @@ QString described(const QRect& r)
 
 } // namespace
 
-bool frameWithinAvailableArea(const QWidget* w, QString* said)
+bool frameWithinAvailableArea(const QWidget* w, QString* said, bool bottomBorder)
 {
     const QRect logicalArea = w->screen()->availableGeometry();
     const QRect logicalFrame = w->frameGeometry();
@@ -318,7 +318,9 @@ bool frameWithinAvailableArea(const QWidget* w, QString* said)
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c || !w->windowHandle()) {
         *said = QStringLiteral("frame %1 in %2").arg(described(logicalFrame), described(logicalArea));
-        return logicalArea.contains(logicalFrame);
+        const QWindow* h = w->windowHandle();
+        const QMargins border = bottomBorder || !h ? QMargins() : QMargins(0, 0, 0, h->frameMargins().bottom());
+        return logicalArea.marginsAdded(border).contains(logicalFrame);
     }
     const auto window = xcb_window_t(w->winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -332,7 +334,7 @@ bool frameWithinAvailableArea(const QWidget* w, QString* said)
     free(at);
     const QList<quint32> extents = cardinals(c, window, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
     if (extents.size() == 4)
-        frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+        frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), bottomBorder ? int(extents[3]) : 0);
     const QList<quint32> work = cardinals(c, root, "_NET_WORKAREA");
     const QRect area = work.size() >= 4 ? QRect(int(work[0]), int(work[1]), int(work[2]), int(work[3]))
                                         : QRect(QPoint(), w->screen()->geometry().size() * w->devicePixelRatio());

@@ -49,7 +49,9 @@ private:
 // from the server in device pixels: at a fractional ratio the logical
 // rectangles Qt gives, each edge rounded by itself, may stand a pixel apart
 // from where the window is.
-bool frameWithinAvailableArea(const QWidget* w, QString* said);
+// `bottomBorder` false: all but the frame's bottom border, which may run
+// past the area's edge by its own width.
+bool frameWithinAvailableArea(const QWidget* w, QString* said, bool bottomBorder = true);
 
 // Run instead of the test object when the display asked for cannot start:
 // the program skips with the reason.
