@@ -26,6 +26,7 @@ QList<std::function<void()>>& resetters()
     return r;
 }
 QPointer<Form> g_active;
+std::function<void(Form&)> g_builtHook;
 
 // The frame the window system has put around `w`: none until it is shown.
 QMargins frameOf(const QWidget* w)
@@ -61,7 +62,6 @@ QPoint centredWithin(const QRect& available, const QSize& outer)
     return {available.left() + qMax(0, (available.width() - outer.width()) / 2),
             available.top() + qMax(0, (available.height() - outer.height()) / 2)};
 }
-std::function<void(Form&)> g_builtHook;
 
 // The windows unloaded during the action in progress.
 QList<QPointer<FormWidget>>& closed()
