@@ -1107,14 +1107,14 @@ void TestPrintDialog::fitsTheScreen()
                 QVERIFY(QTest::qWaitForWindowExposed(p));
                 shown = p;
                 // Once the window system has framed and placed it.
-                QTest::qWaitFor([&] { return inside = test::frameWithinAvailableArea(p, &outer); });
+                inside = QTest::qWaitFor([&] { return test::frameWithinAvailableArea(p, &outer); });
                 buttonsSeen = p->rect().contains(QRect(part<QPushButton>(p, "ok")->mapTo(p, QPoint()),
                                                        part<QPushButton>(p, "ok")->size()));
                 p->reject();
             });
             part<QPushButton>(d, "properties")->click();
         } else {
-            QTest::qWaitFor([&] { return inside = test::frameWithinAvailableArea(d, &outer); });
+            inside = QTest::qWaitFor([&] { return test::frameWithinAvailableArea(d, &outer); });
             buttonsSeen = true;
             for (const char* name : {"print", "cancel"}) {
                 auto* b = part<QPushButton>(d, name);
