@@ -139,8 +139,15 @@ QMargins fitWithinScreen(QWidget* w)
     const QRect outer = w->frameGeometry();
     const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
     const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
-    if (x != outer.left() || y != outer.top())
-        w->move(x, y);
+    if (x != outer.left() || y != outer.top()) {
+        // The frame's corner, told as such: QWidget::move would place the
+        // window inside the frame Qt knows of, none while the window system
+        // has not said yet.
+        if (QWindow* h = w->windowHandle())
+            h->setFramePosition(QPoint(x, y));
+        else
+            w->move(x, y);
+    }
     return frame;
 }
 
