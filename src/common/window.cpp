@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace tav {
 
@@ -26,6 +27,41 @@ QList<std::function<void()>>& resetters()
 }
 QPointer<Form> g_active;
 std::function<void(Form&)> g_builtHook;
+
+// The frame the window system has put around `w`: none until it is shown.
+QMargins frameOf(const QWidget* w)
+{
+    const QWindow* h = w->windowHandle();
+    return h && w->isVisible() ? h->frameMargins() : QMargins();
+}
+
+// The frame the window system puts around `self`: its own once shown;
+// before that, that of another of the program's windows, as the window
+// system frames them alike (none before the first is shown).
+QMargins expectedFrame(const QWidget* self)
+{
+    if (self->isVisible())
+        return frameOf(self);
+    QList<QWidget*> windows = QApplication::topLevelWidgets();
+    windows.prepend(QApplication::activeWindow());
+    for (const QWidget* w : std::as_const(windows)) {
+        if (!w || w == self || !qobject_cast<const FormWidget*>(w))
+            continue;
+        const QMargins m = frameOf(w);
+        if (!m.isNull())
+            return m;
+    }
+    return {};
+}
+
+// Where the frame's top left corner goes for a window of `outer` size (frame
+// included) centred in `available`: where it does not fit, the area's top
+// (left) edge.
+QPoint centredWithin(const QRect& available, const QSize& outer)
+{
+    return {available.left() + qMax(0, (available.width() - outer.width()) / 2),
+            available.top() + qMax(0, (available.height() - outer.height()) / 2)};
+}
 
 // The windows unloaded during the action in progress.
 QList<QPointer<FormWidget>>& closed()
@@ -55,6 +91,33 @@ FormWidget::~FormWidget()
 
 bool FormWidget::isCurrent() const { return form_ && form_->widget_ == this; }
 
+void FormWidget::centre()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins frame = expectedFrame(this);
+    // A top-level window's position is its frame's: the window system puts
+    // the frame's corner there, whatever frame it draws.
+    move(centredWithin(screen->availableGeometry(), size().grownBy(frame)));
+    centredWithFrame_ = frame;
+    if (QWindow* h = windowHandle())
+        h->installEventFilter(this);
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (centredWithFrame_ && watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        // Framed now: centred again if the frame is not the one expected.
+        const QMargins expected = *centredWithFrame_;
+        centredWithFrame_.reset();
+        if (frameOf(this) != expected)
+            centre();
+        centredWithFrame_.reset();
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
 void FormWidget::setClientSizeTwips(int width, int height)
 {
     const int menuHeight = menuWidget() ? menuBar()->sizeHint().height() : 0;
@@ -83,6 +146,9 @@ bool FormWidget::event(QEvent* e)
     const ActionScope action;
     if (e->type() == QEvent::WindowActivate && isCurrent() && !programEnded())
         runHandler([&] { form_->activated(); });
+    // The native window is made as the window is first shown.
+    if (e->type() == QEvent::Show && centredWithFrame_ && windowHandle())
+        windowHandle()->installEventFilter(this);
     return QMainWindow::event(e);
 }
 
@@ -119,14 +185,8 @@ void Form::load()
     build(widget_);
     building_ = false;
     ++loads_;
-    if (centred()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect avail = screen->availableGeometry();
-            QRect g = widget_->frameGeometry();
-            g.moveCenter(avail.center());
-            widget_->move(g.topLeft());
-        }
-    }
+    if (centred())
+        widget_->centre();
     if (g_builtHook)
         g_builtHook(*this);
     formLoad();

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace tav {
 
@@ -41,15 +42,25 @@ public:
     void setClientSizeTwips(int width, int height);
     // The window its form has loaded now (not one closed and waiting to go).
     bool isCurrent() const;
+    // Centred in the screen's available area, frame and all; a window taller
+    // (wider) than the area starts at its top (left) and only its bottom
+    // (right) runs off, as window managers place such windows. Until it is
+    // shown the window system has not said what frame it puts around it: the
+    // frame of a window it has framed stands for it, and the window is
+    // placed again once its own is known, if it is another.
+    void centre();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QPointer<Form> form_;
     QWidget* client_;
+    // The frame centre() went by, until the window system has framed the window.
+    std::optional<QMargins> centredWithFrame_;
 };
 
 class Form : public QObject {

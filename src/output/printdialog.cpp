@@ -110,24 +110,45 @@ constexpr FilePaper kFilePapers[] = {
 constexpr int kPdfSaveFlags = 0x802; // overwrite prompt, path must exist
 const char* const kPdfFilter = "PDF files (*.pdf)|*.pdf|All files(*.*)|*.*";
 
+// Resizes a window to `size`, and to that size exactly. A window manager
+// sizes a window in whole steps from its base size, and Qt makes the step a
+// logical pixel in device pixels, rounded: two at a ratio of 1.5 or 1.75, so
+// that an odd number of device pixels came out one short, a logical pixel
+// under the size asked. With the base at the size asked, that size is a
+// whole number of steps.
+void resizeExactly(QWidget* w, const QSize& size)
+{
+    w->setBaseSize(size);
+    w->resize(size);
+}
+
 // A window that, however small the screen, lies within its available area:
 // never larger than what is left there by the frame, and moved inside it.
-void fitWithinScreen(QWidget* w)
+// The frame it goes by (none before the window system has framed it).
+QMargins fitWithinScreen(QWidget* w)
 {
     QScreen* screen = w->screen();
     if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
+        return {};
+    const QRect available = areaWithin(screen);
     const QMargins frame = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
-    const QSize room = available.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    const QSize room = roomWithin(screen, frame);
     w->setMaximumSize(room);
     if (w->width() > room.width() || w->height() > room.height())
-        w->resize(w->size().boundedTo(room));
+        resizeExactly(w, w->size().boundedTo(room));
     const QRect outer = w->frameGeometry();
     const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
     const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
-    if (x != outer.left() || y != outer.top())
-        w->move(x, y);
+    if (x != outer.left() || y != outer.top()) {
+        // The frame's corner, told as such: QWidget::move would place the
+        // window inside the frame Qt knows of, none while the window system
+        // has not said yet.
+        if (QWindow* h = w->windowHandle())
+            h->setFramePosition(QPoint(x, y));
+        else
+            w->move(x, y);
+    }
+    return frame;
 }
 
 // A window's first size: what its contents ask for, as far as its screen
@@ -135,7 +156,7 @@ void fitWithinScreen(QWidget* w)
 void sizeForScreen(QWidget* w)
 {
     if (QScreen* screen = w->screen())
-        w->resize(w->sizeHint().boundedTo(screen->availableGeometry().size()));
+        resizeExactly(w, w->sizeHint().boundedTo(screen->availableGeometry().size()));
 }
 
 } // namespace
@@ -815,6 +836,25 @@ bool PrintDialog::event(QEvent* e)
     // longer entry): the fields may now be squeezed under it.
     if (e->type() == QEvent::LayoutRequest)
         growToContent();
+    // The window manager answered with another size than the one asked (one
+    // asked before, under size steps that have changed since): grown again
+    // to what the fields need. Once for each such answer, should the window
+    // manager keep to it.
+    if (e->type() == QEvent::Resize && e->spontaneous() && isVisible() && size() != baseSize()
+        && size() != otherAnswer_) {
+        otherAnswer_ = size();
+        growToContent();
+    }
+    // Where the window system has put the dialog: it says what frame it
+    // draws only once the window shows, and places a dialog itself as it
+    // shows it. Fitted again, frame and all, where that is not within the
+    // screen's available area.
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() && windowHandle() && screen()
+        && (windowHandle()->frameMargins() != fittedFrame_
+            || (e->spontaneous() && !areaWithin(screen()).contains(frameGeometry())))) {
+        fitScreen();
+        growToContent();
+    }
     return handled;
 }
 
@@ -834,18 +874,18 @@ void PrintDialog::growToContent()
     QSize size = this->size() + short_;
     if (QScreen* screen = this->screen()) {
         const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        size = size.boundedTo(screen->availableGeometry().size().shrunkBy(frame));
+        size = size.boundedTo(roomWithin(screen, frame));
     }
     if (size.width() <= width() && size.height() <= height())
         return;
-    resize(size.expandedTo(this->size()));
+    resizeExactly(this, size.expandedTo(this->size()));
     fitScreen();
 }
 
 void PrintDialog::fitScreen()
 {
     const bool moved = testAttribute(Qt::WA_Moved);
-    fitWithinScreen(this);
+    fittedFrame_ = fitWithinScreen(this);
     // Shown again, it is placed over its parent afresh.
     setAttribute(Qt::WA_Moved, moved);
 }

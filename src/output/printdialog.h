@@ -118,6 +118,8 @@ private:
     bool surveyed_ = false;
     bool userPicked_ = false; // the user chose an entry before the survey answered
     bool screenWatched_ = false;
+    QMargins fittedFrame_; // the frame the dialog was last fitted to the screen with
+    QSize otherAnswer_;    // the last size the window system gave other than the one asked
     // Each description asked for has a number: only the latest one's answer
     // is taken, so a late answer for a queue left behind changes nothing.
     int serial_ = 0;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -114,10 +115,22 @@ QSize roomOn(QScreen* screen, const QWidget* w)
 {
     const QWidget* framed = w->windowHandle() ? w : w->parentWidget() ? w->parentWidget()->window() : nullptr;
     const QMargins frame = framed && framed->windowHandle() ? framed->windowHandle()->frameMargins() : QMargins();
-    return screen->availableGeometry().size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    return roomWithin(screen, frame);
 }
 
 } // namespace
+
+QRect areaWithin(const QScreen* screen)
+{
+    const qreal ratio = screen->devicePixelRatio();
+    const int rounding = ratio == std::floor(ratio) ? 0 : 2;
+    return screen->availableGeometry().marginsRemoved(QMargins(rounding, rounding, rounding, rounding));
+}
+
+QSize roomWithin(const QScreen* screen, const QMargins& frame)
+{
+    return areaWithin(screen).size().shrunkBy(frame).expandedTo(QSize(1, 1));
+}
 
 PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QList<printservice::Property>& properties,
                                  const QHash<QByteArray, QByteArray>& chosen)
@@ -365,7 +378,7 @@ void PrintProperties::fitScreen(bool grow)
     QScreen* s = screen();
     if (!s)
         return;
-    const QRect available = s->availableGeometry();
+    const QRect available = areaWithin(s);
     const QSize room = roomOn(s, this);
     setMaximumSize(room);
     if (grow)

@@ -19,9 +19,20 @@
 #include <QString>
 
 class QComboBox;
+class QScreen;
 class QTabWidget;
 
 namespace tav {
+
+// The part of `screen`'s available area a window is fitted in, in logical
+// pixels that hold in its device pixels. At a fractional ratio the area's
+// edge and the frame's edge are each rounded to logical pixels (half a
+// pixel each at most) and the window's place and size to device pixels
+// (under a logical pixel together): the area is taken two logical pixels in
+// from each edge.
+QRect areaWithin(const QScreen* screen);
+// The room a window framed by `frame` has there.
+QSize roomWithin(const QScreen* screen, const QMargins& frame);
 
 class PrintProperties : public QDialog {
 public:

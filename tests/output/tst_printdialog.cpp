@@ -1095,7 +1095,6 @@ void TestPrintDialog::fitsTheScreen()
     QWidget parent;
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    const QRect available = parent.screen()->availableGeometry();
     QString outer;
     bool inside = false, buttonsSeen = false;
     ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
@@ -1105,18 +1104,15 @@ void TestPrintDialog::fitsTheScreen()
             ModalAnswer box(QStringLiteral("PrintProperties"), [&](QDialog* p) {
                 QVERIFY(QTest::qWaitForWindowExposed(p));
                 shown = p;
-                outer = QStringLiteral("%1,%2 %3x%4").arg(p->frameGeometry().x()).arg(p->frameGeometry().y())
-                            .arg(p->frameGeometry().width()).arg(p->frameGeometry().height());
-                inside = available.contains(p->frameGeometry());
+                // Once the window system has framed and placed it.
+                inside = QTest::qWaitFor([&] { return test::frameWithinAvailableArea(p, &outer); });
                 buttonsSeen = p->rect().contains(QRect(part<QPushButton>(p, "ok")->mapTo(p, QPoint()),
                                                        part<QPushButton>(p, "ok")->size()));
                 p->reject();
             });
             part<QPushButton>(d, "properties")->click();
         } else {
-            outer = QStringLiteral("%1,%2 %3x%4").arg(d->frameGeometry().x()).arg(d->frameGeometry().y())
-                        .arg(d->frameGeometry().width()).arg(d->frameGeometry().height());
-            inside = available.contains(d->frameGeometry());
+            inside = QTest::qWaitFor([&] { return test::frameWithinAvailableArea(d, &outer); });
             buttonsSeen = true;
             for (const char* name : {"print", "cancel"}) {
                 auto* b = part<QPushButton>(d, name);
@@ -1127,7 +1123,7 @@ void TestPrintDialog::fitsTheScreen()
     });
     execPrintDialog(&parent, {}, source);
     QCOMPARE(answer.answered, 1);
-    QVERIFY2(inside, qPrintable(outer + QStringLiteral(" within %1x%2").arg(available.width()).arg(available.height())));
+    QVERIFY2(inside, qPrintable(outer));
     QVERIFY(buttonsSeen);
 }
 
@@ -1137,12 +1133,15 @@ void TestPrintDialog::nothingHiddenWhateverTheStatus_data()
     QTest::newRow("the service stopped") << "service stopped";
     QTest::newRow("the printer does not answer") << "printer silent";
     QTest::newRow("a long file name refused") << "file refused";
+    QTest::newRow("a hundred printers, the first not answering") << "hundred printers";
 }
 
-// Whatever the status says, in two lines or more, the dialog grows to hold
-// it: no scroll bar, and every field and button whole within the dialog
-// and its fields' view. Run on a screen of 1366 x 768 at 1, 1.5 and 2
-// (CMakeLists).
+// Whatever the status says, in two lines or more, and however many the
+// printers, the dialog grows to hold it: no scroll bar, and every field and
+// button whole within the dialog and its fields' view, the frame within the
+// screen's available area. Run on a screen of 1366 x 768 at 1, 1.5 and 2,
+// and under a real X server with a window manager at 1, 1.25, 1.5, 1.75
+// and 2 (CMakeLists), where the window manager has its say on the size.
 void TestPrintDialog::nothingHiddenWhateverTheStatus()
 {
     QFETCH(QString, state);
@@ -1154,6 +1153,12 @@ void TestPrintDialog::nothingHiddenWhateverTheStatus()
         source.surveyAnswer.error = QStringLiteral("The print service is not running");
     } else if (state == QLatin1String("printer silent")) {
         source.descriptions.remove(QStringLiteral("office"));
+    } else if (state == QLatin1String("hundred printers")) {
+        source.descriptions.remove(QStringLiteral("office"));
+        for (int i = 0; i < 100; ++i)
+            source.surveyAnswer.queues.append(queue(QStringLiteral("printer-with-a-long-name-%1").arg(i),
+                                                    QStringLiteral("A printer described at great length, floor %1").arg(i),
+                                                    QStringLiteral("The building at the far end of the yard")));
     }
     PrintDialogRequest request;
     request.proposedFile = QDir::homePath() + QStringLiteral("/Documents/Inspection of imported consignments.pdf");
@@ -1178,10 +1183,18 @@ void TestPrintDialog::nothingHiddenWhateverTheStatus()
     const QString said = QStringLiteral("\"%1\" in %2x%3").arg(status->text()).arg(d.width()).arg(d.height());
     qInfo("%s on %dx%d", qPrintable(said), d.screen()->availableGeometry().width(),
           d.screen()->availableGeometry().height());
+    // Once the window system has framed and placed it, title bar and all.
+    // Grown while shown, at a fractional ratio, the window may land a device
+    // pixel or two lower than Qt asked and believes (it rounds the frame's
+    // place on the way): its frame's bottom border may run past the area's
+    // edge by its own width.
+    QString where;
+    QTRY_VERIFY2(test::frameWithinAvailableArea(&d, &where, false), qPrintable(where + QLatin1Char(' ') + said));
     auto* scroll = d.findChild<QAbstractScrollArea*>();
     QVERIFY(scroll);
-    QVERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(said));
-    QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(said));
+    // Once it has grown to what the status now asks for.
+    QTRY_VERIFY2(!scroll->verticalScrollBar()->isVisible(), qPrintable(said));
+    QTRY_VERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(said));
     const QRect view(scroll->viewport()->mapTo(&d, QPoint()), scroll->viewport()->size());
     for (QWidget* w : d.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&d) || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
@@ -1193,7 +1206,6 @@ void TestPrintDialog::nothingHiddenWhateverTheStatus()
                                 .arg(w->objectName()).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
                                 .arg(view.x()).arg(view.y()).arg(view.width()).arg(view.height()).arg(said)));
     }
-    QVERIFY2(d.screen()->availableGeometry().contains(d.frameGeometry()), qPrintable(said));
 }
 
 void TestPrintDialog::copiesStartFromTheSaved_data()
