@@ -3,6 +3,7 @@
 // ratio, and quick to open however many options the driver has.
 
 #include "output/printdialog.h"
+#include "output/printproperties.h"
 #include "../printing/printservicekit.h"
 #include "printtestkit.h"
 #include "testmain.h"
@@ -322,7 +323,9 @@ QStringList cutInClosedFields(QDialog* p, int* seen)
     QStringList cut;
     auto* tabs = p->findChild<QTabWidget*>();
     const auto pages = pagesOf(p);
-    const int most = p->screen()->availableGeometry().width();
+    // The room the window may take: the screen's area, less the pixels kept
+    // clear of its edges at a fractional ratio.
+    const int most = areaWithin(p->screen()).width();
     for (int i = 0; i < pages.size(); ++i) {
         if (tabs)
             tabs->setCurrentIndex(i);
