@@ -347,6 +347,9 @@ private slots:
     void savedOptionsAsTheServiceReadsThem_data();
     void savedOptionsAsTheServiceReadsThem();
     void savedOptionsReadWhenTheJobIsMade();
+    void eachRoundAsksForTheListOnce_data();
+    void eachRoundAsksForTheListOnce();
+    void aJobAmongManyQueuesListsNone();
     void propertiesBeatTheSavedChoice();
     void savedGreyPrintsGrey_data();
     void savedGreyPrintsGrey();
@@ -1943,6 +1946,82 @@ void TestPrintService::savedOptionsReadWhenTheJobIsMade()
     qInfo("%s", qPrintable(jobs[0].options));
     QVERIFY(jobs[0].options.contains(QStringLiteral("number-up=4")));
     QVERIFY(!jobs[0].options.contains(QStringLiteral("number-up=2")));
+}
+
+void TestPrintService::eachRoundAsksForTheListOnce_data()
+{
+    QTest::addColumn<QByteArray>("lpdest"); // the user's default, as the environment names it
+    QTest::addColumn<int>("listTakesMs");   // how long the service takes to list its queues
+    QTest::addColumn<QString>("defaultShown");
+    QTest::newRow("the service's default") << QByteArray() << 0 << QString(kQueue);
+    QTest::newRow("the user's default") << QByteArray("second") << 0 << "second";
+    QTest::newRow("the user's default, the service slow to list") << QByteArray("second") << 1500 << "second";
+}
+
+// A round of the printer list asks for the list once: the saved default is
+// read for its one queue, not by listing them all again. With a slow
+// service the round takes one list's time, not two.
+void TestPrintService::eachRoundAsksForTheListOnce()
+{
+    QFETCH(QByteArray, lpdest);
+    QFETCH(int, listTakesMs);
+    QFETCH(QString, defaultShown);
+    TestQueue second(service_, QStringLiteral("second"), PrintService::Driver::Margins, {}, {});
+    QVERIFY(second.made);
+    const QByteArray before = qgetenv("LPDEST");
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull())
+            qunsetenv("LPDEST");
+        else
+            qputenv("LPDEST", before);
+    });
+    if (lpdest.isEmpty())
+        qunsetenv("LPDEST");
+    else
+        qputenv("LPDEST", lpdest);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    if (listTakesMs)
+        proxy.delay(IPP_OP_CUPS_GET_PRINTERS, listTakesMs);
+    QElapsedTimer round;
+    round.start();
+    const printservice::Survey s = printservice::survey();
+    const qint64 took = round.elapsed();
+    qInfo("a round took %lld ms, asked for the list %d times; default %s", took,
+          proxy.seen(IPP_OP_CUPS_GET_PRINTERS), qPrintable(s.defaultQueue));
+    QVERIFY2(s.answered, qPrintable(s.error));
+    QCOMPARE(proxy.seen(IPP_OP_CUPS_GET_PRINTERS), 1);
+    QCOMPARE(s.defaultQueue, defaultShown);
+    // Two lists take twice the service's time at the least; one list and the
+    // rest of the round's small questions take well under that.
+    if (listTakesMs)
+        QVERIFY2(took < 2 * listTakesMs, qPrintable(QString::number(took)));
+}
+
+// Among a hundred queues, a print reads the saved options of its own queue
+// without listing every queue.
+void TestPrintService::aJobAmongManyQueuesListsNone()
+{
+    QStringList many;
+    const auto removeThem = qScopeGuard([&] {
+        for (const QString& q : many)
+            service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), q});
+    });
+    for (int i = 0; i < 100; ++i) {
+        many << QStringLiteral("many%1").arg(i);
+        QVERIFY(service_.addQueue(many.last()));
+    }
+    SavedFile saved(service_, "Dest many50 number-up=2\n");
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    const printservice::JobAnswer job =
+        printservice::submitPdf(QStringLiteral("many50"), QStringLiteral("many"), onePagePdf(), {});
+    QVERIFY2(job.ok(), qPrintable(job.error));
+    QCOMPARE(proxy.seen(IPP_OP_CUPS_GET_PRINTERS), 0);
+    // What the user saved for the queue still goes with it.
+    QCOMPARE(jobAttribute(job.id, "number-up"), QStringLiteral("2"));
 }
 
 // A driver's option chosen in Properties takes the place of the one saved.
