@@ -37,5 +37,8 @@ int jobsToWithdraw() noexcept;
 // 15 minutes); passed on to the process that goes on after the program. A
 // negative value restores it.
 void setWithdrawalLifetimeForTesting(int ms);
+// Runs on the looking's thread each time a look's connection is made,
+// before its first request, with the connection's socket; none when empty.
+void setLookHookForTesting(std::function<void(int socket)> hook);
 
 } // namespace tav::printservice

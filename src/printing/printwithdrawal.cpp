@@ -55,6 +55,19 @@ const char kListHeader[] = "tavrelo-withdrawals 1";
 // there alone. The program never reads it from its own environment.
 const char kTestLifetimeSetting[] = "TAVRELO_WITHDRAWAL_TEST_MS";
 std::atomic<long long> g_testLifetimeMs{-1}; // -1: no test set it
+std::mutex g_lookHookLock;
+std::function<void(int)> g_lookHook; // a test's, under its lock
+
+void reachedLook(http_t* http)
+{
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> l(g_lookHookLock);
+        hook = g_lookHook;
+    }
+    if (hook)
+        hook(httpGetFd(http));
+}
 
 // Where a job was asked for, as the asking thread's print library had it.
 struct Service {
@@ -113,11 +126,18 @@ int keepWaiting(http_t*, void* data)
 }
 
 // Before each request: a connection of the caller's own (null) is bounded
-// by the caller.
-void renew(Patience* patience)
+// by the caller. None is begun once the looking is told to stop: the
+// library would write it on the connection the stop has cut, open another
+// for it that nothing cuts, and wait a second there for the service's
+// "100 Continue", asking no one.
+bool renew(Patience* patience)
 {
-    if (patience)
-        patience->renew();
+    if (!patience)
+        return true;
+    if (patience->stop && patience->stop->load())
+        return false;
+    patience->renew();
+    return true;
 }
 
 // Nobody is there to type a password; the local service needs none.
@@ -148,7 +168,10 @@ Answer cancelJob(http_t* http, int id, const QByteArray& user, Patience* patienc
     ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
-    renew(patience);
+    if (!renew(patience)) {
+        ippDelete(request);
+        return Answer::None;
+    }
     ipp_t* response = cupsDoRequest(http, request, "/jobs/");
     if (!response)
         return Answer::None;
@@ -181,7 +204,10 @@ Shown showJob(http_t* http, int id, const QByteArray& uuid, const QByteArray& us
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
-    renew(patience);
+    if (!renew(patience)) {
+        ippDelete(request);
+        return Shown::None;
+    }
     ipp_t* response = cupsDoRequest(http, request, "/");
     if (!response)
         return Shown::None;
@@ -222,7 +248,10 @@ bool unfinishedJobs(http_t* http, const QByteArray& user, Patience* patience, st
                  all ? "all" : "not-completed");
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
-    renew(patience);
+    if (!renew(patience)) {
+        ippDelete(request);
+        return false;
+    }
     ipp_t* response = cupsDoRequest(http, request, "/");
     if (!response)
         return false;
@@ -346,6 +375,7 @@ std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool
         httpSetTimeout(http, 0.1, &keepWaiting, &patience);
         if (cut)
             cut->watch(http);
+        reachedLook(http);
         std::vector<const Item*> asked;
         for (const Item& i : items)
             if (i.service == s)
@@ -703,6 +733,12 @@ void withdrawLater(const QByteArray& uuid, int id) noexcept
 }
 
 void setWithdrawalLifetimeForTesting(int ms) { g_testLifetimeMs = ms < 0 ? -1 : ms; }
+
+void setLookHookForTesting(std::function<void(int)> hook)
+{
+    std::lock_guard<std::mutex> l(g_lookHookLock);
+    g_lookHook = std::move(hook);
+}
 
 int jobsToWithdraw() noexcept
 {
