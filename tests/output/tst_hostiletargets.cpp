@@ -7,6 +7,7 @@
 // found elsewhere when the temporary folder cannot take it, and a signal
 // that ends the program takes it away.
 
+#include "starvation.h"
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/program.h"
@@ -121,8 +122,18 @@ public:
     Watchdog(int seconds, std::function<void()> unblock) : unblock_(std::move(unblock))
     {
         thread_ = std::thread([this, seconds] {
+            // A freeze is the program standing still, not the machine's load
+            // holding it back: what the load held the test back is added.
+            test::Starvation load;
+            const auto began = std::chrono::steady_clock::now();
+            const auto over = [&] {
+                return std::chrono::steady_clock::now() - began
+                       >= std::chrono::seconds(seconds) + std::chrono::milliseconds(load.totalMs());
+            };
             std::unique_lock<std::mutex> lock(mutex_);
-            if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+            while (!done_ && !over())
+                done_cv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; });
+            if (!done_) {
                 fired_ = true;
                 lock.unlock();
                 if (unblock_)

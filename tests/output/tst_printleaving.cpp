@@ -474,19 +474,25 @@ void TestPrintLeaving::pictureWindowShowsAtOnce()
     sampling.show();
     QElapsedTimer clock;
     qint64 still = 0;
+    int heldBack = 0;
     {
+        test::Starvation load;
         LoopWatch watch;
         clock.start();
         test::click(sampling.ctl(QStringLiteral("Image7")));
         still = watch.longestStill();
+        heldBack = load.totalMs();
     }
     const qint64 took = clock.elapsed();
     QVERIFY(fprintpp().visible());
     sampling.unload();
     QTest::qWait(2500);
     service_.thaw();
-    qInfo("Print picture over after %lld ms; loop still at most %lld ms", took, still);
-    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    qInfo("Print picture over after %lld ms (the load held the test back %d ms); loop still at most %lld ms", took,
+          heldBack, still);
+    // Not the limit's 1.5 s: the window asks the stopped service nothing
+    // it waits for. What the load held the test back is no wait of its.
+    QVERIFY2(took < 1000 + heldBack, qPrintable(QString::number(took)));
     QVERIFY(!sampling.isLoaded());
     QCOMPARE(f.msgs.count(), 0);
 }

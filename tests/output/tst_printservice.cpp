@@ -21,6 +21,7 @@
 #include "platform/slider.h"
 #include "../printing/printservicekit.h"
 #include "printtestkit.h"
+#include "starvation.h"
 #include "shell/topics.h"
 #include "testmain.h"
 
@@ -2388,8 +2389,15 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
     setDialogs(nullptr);
     f.msgs.answer(IdAbort);
     pictureWindow();
-    const auto waitSettled = [](QDialog* d) {
-        QVERIFY(QTest::qWaitFor([d] { return settled(d); }, 10000));
+    // What the load holds the test back from here: a stillness of the
+    // window's or a wait of the test's that long is the machine's.
+    test::Starvation load;
+    const auto waitSettled = [&load](QDialog* d) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!settled(d) && waited.elapsed() < 10000 + load.totalMs())
+            QTest::qWait(10);
+        QVERIFY(settled(d));
     };
     QString status;
     int dialogs = 0;
@@ -2445,7 +2453,8 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
           still, total, qint64(f.msgs.count()), qPrintable(status), waited, looks);
     QVERIFY(wasFrozen);
     QCOMPARE(dialogs, 1);
-    QVERIFY2(still < 1000, qPrintable(QString::number(still)));
+    QVERIFY2(still < 1000 + load.totalMs(),
+             qPrintable(QStringLiteral("still %1 ms; held back %2 ms").arg(still).arg(load.totalMs())));
     if (stage == QLatin1String("click")) {
         // Nothing known of the service: the file is the one target offered.
         QCOMPARE(f.msgs.count(), 0);

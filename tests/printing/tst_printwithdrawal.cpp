@@ -11,6 +11,7 @@
 #include "ippproxy.h"
 #include "printservicekit.h"
 #include "../output/printtestkit.h"
+#include "starvation.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -207,8 +208,12 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
         }
 
     // Given up where the worker threads give up, from a thread that talks
-    // to this service.
-    const QByteArray socket = service_.socket().toLocal8Bit();
+    // to this service, through a go-between that counts the looks.
+    test::IppProxy proxy;
+    QString why;
+    QVERIFY2(proxy.start(service_.socket(), QFileInfo(service_.socket()).path() + QStringLiteral("/o.sock"), &why),
+             qPrintable(why));
+    const QByteArray socket = proxy.socket().toLocal8Bit();
     std::vector<std::thread> threads;
     QElapsedTimer clock;
     clock.start();
@@ -222,8 +227,18 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
 
     if (madeAfterMs >= 0) {
         // The service has not made it yet: the withdrawal goes on looking,
-        // and takes nothing else meanwhile.
-        QTest::qWait(madeAfterMs);
+        // every half second, and takes nothing else meanwhile.
+        int heldBack = 0;
+        {
+            test::Starvation load;
+            QTest::qWait(madeAfterMs);
+            heldBack = load.totalMs();
+        }
+        const int looks = proxy.seen(IPP_OP_GET_JOBS);
+        qInfo("%d looks in %lld ms (the load held the test back %d ms)", looks, clock.elapsed(), heldBack);
+        // One at once, then one each half second and the look's own time;
+        // what the load held back is not counted against it.
+        QVERIFY2(looks >= 1 + (madeAfterMs - heldBack) / 600, qPrintable(QString::number(looks)));
         QCOMPARE(printservice::jobsToWithdraw(), already + prints);
         QVERIFY(pending().contains(before));
         clock.restart();
@@ -241,8 +256,16 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
         const QSet<int> now = pending();
         return std::none_of(ownIds.begin(), ownIds.end(), [&](int id) { return now.contains(id); });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(ownGone(), 10000);
-    QVERIFY2(clock.elapsed() <= within, qPrintable(QStringLiteral("withdrawn after %1 ms").arg(clock.elapsed())));
+    int heldBack = 0;
+    {
+        test::Starvation load;
+        QTRY_VERIFY_WITH_TIMEOUT(ownGone(), 10000);
+        heldBack = load.totalMs();
+    }
+    QVERIFY2(clock.elapsed() <= within + heldBack,
+             qPrintable(QStringLiteral("withdrawn after %1 ms, the load holding the test back %2 ms")
+                            .arg(clock.elapsed())
+                            .arg(heldBack)));
     QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), already, 2000);
     // A look or two more, and the others are still held.
     QTest::qWait(1200);
@@ -395,7 +418,19 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     const int ownId = plant(own);
     const int after = plant(printservice::newJobUuid());
     QVERIFY(before > 0 && ownId > 0 && after > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!pending().contains(ownId), 3000);
+    {
+        // Looked for every half second: found within moments, beyond what
+        // the load held the test back.
+        test::Starvation load;
+        QElapsedTimer found;
+        found.start();
+        while (pending().contains(ownId) && found.elapsed() < 3000 + load.totalMs())
+            QTest::qWait(20);
+        QVERIFY2(!pending().contains(ownId),
+                 qPrintable(QStringLiteral("still there after %1 ms, the load holding the test back %2 ms")
+                                .arg(found.elapsed())
+                                .arg(load.totalMs())));
+    }
     QTest::qWait(1200);
     QVERIFY(pending().contains(before));
     QVERIFY(pending().contains(after));
