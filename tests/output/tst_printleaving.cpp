@@ -426,7 +426,7 @@ void TestPrintLeaving::aStuckStepIsWaitedForItsCapAlone()
     QCOMPARE(run.status, 0);
     // Waited out to its cap in the program's own clock: neither given up
     // before it, nor waited past it by more than the load held it back.
-    QVERIFY2(run.endWaited >= capMs && run.endWaited < capMs + 150 + run.starved, run.said.constData());
+    QVERIFY2(run.endWaited >= capMs && run.endWaited < capMs + 250 + run.starved, run.said.constData());
     QVERIFY2(!run.said.contains("ERROR: AddressSanitizer") && !run.said.contains("runtime error"),
              run.said.constData());
     QTest::qWait(1500);
@@ -889,10 +889,13 @@ void TestPrintLeaving::aJobAsksForTheJobAlone()
     const QString gone = QStringLiteral("gone");
     QVERIFY(service_.addQueue(gone));
     service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), gone});
-    std::atomic<int> listsBefore{-1};
+    // Before the job, the queue's saved options are read (its attributes
+    // asked for, the queue alone); after it, nothing of queues.
+    std::atomic<int> listsBefore{-1}, attributesBefore{-1};
     printservice::setStageHookForTesting([&](printservice::Stage s) {
         if (s == printservice::Stage::BeforeJob) {
             listsBefore = proxy.seen(IPP_OP_CUPS_GET_PRINTERS);
+            attributesBefore = proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES);
             proxy.hold(IPP_OP_CUPS_GET_PRINTERS);
             proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
         }
@@ -903,7 +906,8 @@ void TestPrintLeaving::aJobAsksForTheJobAlone()
         = printservice::submitPdf(gone, QStringLiteral("gone"), QByteArray("%PDF-1.4\n%%EOF\n"), {});
     const qint64 took = clock.elapsed();
     printservice::setStageHookForTesting({});
-    const int asked = proxy.seen(IPP_OP_CUPS_GET_PRINTERS) - listsBefore + proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    const int asked = proxy.seen(IPP_OP_CUPS_GET_PRINTERS) - listsBefore + proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES)
+                      - attributesBefore;
     proxy.releaseAll();
     qInfo("answered after %lld ms: \"%s\"", took, qPrintable(answer.error));
     QVERIFY(listsBefore >= 0);

@@ -401,13 +401,15 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, output.constData());
     QVERIFY2(!output.contains("Sanitizer"), output.constData());
     // The program does not wait for what goes on after it: its hand-over
-    // waits for the looking, stuck on the stopped service, a second at
-    // most, measured in its own clock, whatever the machine's load made of
-    // the program's start and end.
+    // waits for the looking on the stopped service, told to stop, a second
+    // at most, measured in its own clock, beyond what the load held it
+    // back.
     const qsizetype at = output.indexOf("handed over in ");
     const int handedOverIn = at < 0 ? -1 : output.mid(at + 15, output.indexOf(' ', at + 15) - at - 15).toInt();
-    qInfo("the program took %lld ms, its hand-over %d ms", took, handedOverIn);
-    QVERIFY2(handedOverIn >= 0 && handedOverIn < 1250, output.constData());
+    const qsizetype heldAt = output.indexOf("held back ", at);
+    const int heldBack = heldAt < 0 ? -1 : output.mid(heldAt + 10, output.indexOf(' ', heldAt + 10) - heldAt - 10).toInt();
+    qInfo("the program took %lld ms, its hand-over %d ms (held back %d ms)", took, handedOverIn, heldBack);
+    QVERIFY2(handedOverIn >= 0 && heldBack >= 0 && handedOverIn < 1250 + heldBack, output.constData());
 
     detached_ = detachedProcess();
     QVERIFY(detached_ > 0);
@@ -465,10 +467,11 @@ void TestPrintWithdrawal::actAsProgram()
     printservice::withdrawLater(printservice::newJobUuid(), args[3].toInt());
     QTest::qWait(300);
     QCOMPARE(printservice::jobsToWithdraw(), 3);
+    test::Starvation load;
     QElapsedTimer clock;
     clock.start();
     printservice::handOverWithdrawals();
-    qInfo("handed over in %lld ms", clock.elapsed());
+    qInfo("handed over in %lld ms, held back %d ms", clock.elapsed(), load.totalMs());
     QCOMPARE(printservice::jobsToWithdraw(), 0);
 }
 
