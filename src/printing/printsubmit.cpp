@@ -241,6 +241,7 @@ JobAnswer submitPdf(const QString& queue, const QString& title, const QByteArray
                 withdrawNow(http, uuid, id);
                 return;
             }
+            reach(Stage::Committed);
             switch (release(call, id, holdUntil)) {
             case Release::NotSent:
                 got->error = lastError("The print service did not take the job");

@@ -583,6 +583,7 @@ void TestPrintLeaving::aPrintClosedAsItIsHandedOver_data()
     QTest::newRow("before the job") << int(printservice::Stage::BeforeJob) << false;
     QTest::newRow("the job made") << int(printservice::Stage::JobMade) << false;
     QTest::newRow("the document whole, not let go") << int(printservice::Stage::BeforeRelease) << false;
+    QTest::newRow("let go, the release not written yet") << int(printservice::Stage::Committed) << true;
     QTest::newRow("the release on its way") << -1 << true;
     QTest::newRow("let go") << int(printservice::Stage::Released) << true;
 }

@@ -1410,6 +1410,8 @@ void TestPrintService::unreachableServiceOffersAFile()
 
     OutputFixture f;
     setDialogs(nullptr);
+    // What the load holds the test back is not the program's waiting.
+    test::Starvation load;
     QElapsedTimer clock;
     clock.start();
     SystemPrinter nowhere;
@@ -1432,14 +1434,18 @@ void TestPrintService::unreachableServiceOffersAFile()
     }
     const qint64 total = clock.elapsed();
     setPrinter(&f.paper);
-    qInfo("printer made in %lld ms; dialog shown after %lld ms, done asking after %lld ms; print over after %lld ms",
-          made, openedAt, dialogAt, total);
-    QVERIFY2(made < reach + 1500, qPrintable(QString::number(made)));
+    const int heldBack = load.totalMs();
+    qInfo("printer made in %lld ms; dialog shown after %lld ms, done asking after %lld ms; print over after %lld ms; "
+          "the load held the test back %d ms",
+          made, openedAt, dialogAt, total, heldBack);
+    // The reach limit and no more: a limit half as long again is past the
+    // bound.
+    QVERIFY2(made < reach + 750 + heldBack, qPrintable(QString::number(made)));
     QCOMPARE(dialogs, 1);
     QCOMPARE(boxes, QStringList());
-    QVERIFY2(openedAt >= 0 && openedAt < 1000, qPrintable(QString::number(openedAt)));
-    QVERIFY2(dialogAt >= 0 && dialogAt < reach + 1500, qPrintable(QString::number(dialogAt)));
-    QVERIFY2(total < reach + 3000, qPrintable(QString::number(total)));
+    QVERIFY2(openedAt >= 0 && openedAt < 1000 + heldBack, qPrintable(QString::number(openedAt)));
+    QVERIFY2(dialogAt >= 0 && dialogAt < reach + 750 + heldBack, qPrintable(QString::number(dialogAt)));
+    QVERIFY2(total < reach + 3000 + heldBack, qPrintable(QString::number(total)));
     QCOMPARE(f.msgs.count(), 0);
     const QStringList files = QDir(documents).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     QCOMPARE(files.size(), 1);
