@@ -1310,6 +1310,9 @@ void TestPrintService::stoppedServiceIsGivenUp()
     int dialogs = 0;
     qint64 still = 0;
     int ticks = 0;
+    // A stillness of the loop, or a call noticed late, by what the load
+    // held the test back is the machine's.
+    test::Starvation load;
     {
         LoopWatch watch;
         clock.start();
@@ -1341,12 +1344,14 @@ void TestPrintService::stoppedServiceIsGivenUp()
     QCOMPARE(f.msgs.count(), 1);
     QCOMPARE(f.msgs.last().title, table ? QStringLiteral("Error PrintPreView") : QStringLiteral("Error FPrintPP"));
     QVERIFY(ticks > 0);
-    QVERIFY2(still < 500, qPrintable(QString::number(still)));
+    const int heldBack = load.totalMs();
+    QVERIFY2(still < 500 + heldBack, qPrintable(QStringLiteral("%1 (held back %2)").arg(still).arg(heldBack)));
     QVERIFY2(boxAt >= limit / 2, qPrintable(QString::number(boxAt)));
     // The box follows a call given up at its limit as the worker counts it,
     // whatever the load on the machine made of the rest.
     QVERIFY(givenUp >= 1);
-    QVERIFY2(givenUpAfter >= limit - 50 && givenUpAfter < limit * 5 / 4, qPrintable(QString::number(givenUpAfter)));
+    QVERIFY2(givenUpAfter >= limit - 50 && givenUpAfter < limit * 5 / 4 + heldBack,
+             qPrintable(QString::number(givenUpAfter)));
     if (answer == IdRetry) {
         const QList<test::KeptJob> jobs = service_.jobs(1);
         QCOMPARE(jobs.size(), 1);
@@ -1513,6 +1518,8 @@ void TestPrintService::heldDescriptionHoldsNoWindow()
     QElapsedTimer clock;
     qint64 shown = -1, still = 0;
     int dialogs = 0;
+    // What the load holds the test back is no waiting of the windows'.
+    test::Starvation load;
     {
         LoopWatch watch;
         clock.start();
@@ -1530,9 +1537,10 @@ void TestPrintService::heldDescriptionHoldsNoWindow()
     qInfo("set-up window shown after %lld ms; event loop still at most %lld ms", shown, still);
     QVERIFY(proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES) > 0);
     QCOMPARE(dialogs, 1);
-    QVERIFY2(shown < 1000, qPrintable(QString::number(shown)));
-    QVERIFY2(cancelled < 2000, qPrintable(QString::number(cancelled)));
-    QVERIFY2(still < 1000, qPrintable(QString::number(still)));
+    const int heldBack = load.totalMs();
+    QVERIFY2(shown < 1000 + heldBack, qPrintable(QString::number(shown)));
+    QVERIFY2(cancelled < 2000 + heldBack, qPrintable(QString::number(cancelled)));
+    QVERIFY2(still < 1000 + heldBack, qPrintable(QString::number(still)));
     QCOMPARE(f.msgs.count(), 0);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
     setPrinter(&f.paper);
