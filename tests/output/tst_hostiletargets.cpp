@@ -7,7 +7,6 @@
 // found elsewhere when the temporary folder cannot take it, and a signal
 // that ends the program takes it away.
 
-#include "starvation.h"
 #include "common/errors.h"
 #include "common/messages.h"
 #include "common/program.h"
@@ -20,6 +19,7 @@
 #include "platform/controls.h"
 #include "shell/app.h"
 #include "shell/form1.h"
+#include "starvation.h"
 
 #include <QDir>
 #include <QDirIterator>
