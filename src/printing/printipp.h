@@ -118,6 +118,7 @@ struct Saved {
     // service's own attributes and defaults the library adds to them.
     OptionList options;
 };
+// Without a queue, only the default is read; with one, only its options.
 Saved savedOn(http_t* http, const QString& queue = {});
 
 } // namespace tav::printservice

@@ -95,7 +95,7 @@ QByteArray libraryString(ipp_attribute_t* a)
 // The defaults the service gives the queue, under the names and in the
 // form the library adds them to its destination ("sides-default" is
 // "sides"); its other attributes are known by name (kDescribed).
-OptionList serviceDefaults(http_t* http, const QByteArray& name)
+OptionList serviceDefaults(http_t* http, const QByteArray& name, bool* known)
 {
     OptionList out;
     ipp_t* req = request(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -104,6 +104,7 @@ OptionList serviceDefaults(http_t* http, const QByteArray& name)
     ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
                   kWanted);
     ipp_t* resp = cupsDoRequest(http, req, "/");
+    *known = resp && !failed();
     for (ipp_attribute_t* a = resp ? ippFirstAttribute(resp) : nullptr; a; a = ippNextAttribute(resp)) {
         const char* n = ippGetName(a);
         const ipp_tag_t tag = ippGetValueTag(a);
@@ -126,31 +127,56 @@ OptionList serviceDefaults(http_t* http, const QByteArray& name)
 Saved savedOn(http_t* http, const QString& queue)
 {
     Saved out;
-    cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(http, &dests);
-    if (cups_dest_t* d = cupsGetDest(nullptr, nullptr, n, dests))
-        out.defaultDestination = QString::fromUtf8(d->name)
-                                 + (d->instance ? QLatin1Char('/') + QString::fromUtf8(d->instance) : QString());
+    if (queue.isEmpty()) {
+        // The user's default as the library takes it (LPDEST, PRINTER, then
+        // the lpoptions files' Default), asked of the service for that queue
+        // alone; without one of the user's, the service's own.
+        if (cups_dest_t* d = cupsGetNamedDest(http, nullptr, nullptr)) {
+            out.defaultDestination = QString::fromUtf8(d->name)
+                                     + (d->instance ? QLatin1Char('/') + QString::fromUtf8(d->instance) : QString());
+            cupsFreeDests(1, d);
+        }
+        return out;
+    }
     const Destination asked = Destination::parse(queue);
     const QByteArray name = asked.name.toUtf8(), instance = asked.instance.toUtf8();
-    cups_dest_t* d = name.isEmpty() ? nullptr
-                                    : cupsGetDest(name.constData(), instance.isEmpty() ? nullptr : instance.constData(),
-                                                  n, dests);
-    if (d) {
-        // The library gives the destination the service's attributes and
-        // defaults too: what the user saved is what differs from those.
-        const OptionList defaults = serviceDefaults(http, QByteArray(d->name));
-        for (int i = 0; i < d->num_options; ++i) {
-            const cups_option_t& o = d->options[i];
-            if (described(o.name))
-                continue;
-            const QByteArray given = optionValue(defaults, o.name);
-            if (!given.isNull() && given == o.value)
-                continue;
-            out.options.append({QByteArray(o.name), QByteArray(o.value)});
-        }
+    // The service's defaults for the queue; a queue it does not know (or a
+    // call cut) has nothing saved: the library would look for the name on
+    // the network instead, over a connection of its own.
+    bool known = false;
+    const OptionList defaults = serviceDefaults(http, name, &known);
+    if (!known)
+        return out;
+    // The one destination as `lp` reads it: the service's attributes and
+    // defaults, then the lpoptions files' line for it. An instance takes
+    // what its queue's line set before its own, as the lpoptions tool shows
+    // it, which only the whole list carries.
+    cups_dest_t* all = nullptr;
+    int n = 0;
+    cups_dest_t* d = nullptr;
+    if (instance.isEmpty()) {
+        d = cupsGetNamedDest(http, name.constData(), nullptr);
+        n = d ? 1 : 0;
+        all = d;
+    } else {
+        n = cupsGetDests2(http, &all);
+        d = cupsGetDest(name.constData(), instance.constData(), n, all);
     }
-    cupsFreeDests(n, dests);
+    if (!d) {
+        cupsFreeDests(n, all);
+        return out;
+    }
+    // What the user saved is what differs from what the service gives.
+    for (int i = 0; i < d->num_options; ++i) {
+        const cups_option_t& o = d->options[i];
+        if (described(o.name))
+            continue;
+        const QByteArray given = optionValue(defaults, o.name);
+        if (!given.isNull() && given == o.value)
+            continue;
+        out.options.append({QByteArray(o.name), QByteArray(o.value)});
+    }
+    cupsFreeDests(n, all);
     return out;
 }
 

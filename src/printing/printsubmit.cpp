@@ -247,6 +247,7 @@ void Handover::run(Call& call)
         withdrawNow(call, uuid, id);
         return;
     }
+    reach(Stage::Committed);
     letGo(call, id);
 }
 

@@ -83,16 +83,19 @@ void surveyOn(http_t* http, Survey& s)
     flush();
     ippDelete(resp);
 
-    QString serverDefault;
-    ipp_t* def = cupsDoRequest(http, request(IPP_OP_CUPS_GET_DEFAULT), "/");
-    if (def && !failed())
-        serverDefault = text(ippFindAttribute(def, "printer-name", IPP_TAG_NAME));
-    ippDelete(def);
     // The user's own default (LPDEST, PRINTER, lpoptions), as the print
-    // library takes it, where the service has that queue; a name the service
-    // does not know is not looked for elsewhere.
-    const QString saved = savedOn(http).defaultDestination;
-    s.defaultQueue = s.has(saved) ? saved : s.has(serverDefault) ? serverDefault : QString();
+    // library takes it, where the service has that queue; without one, or
+    // where the service does not know it, the service's own default. Asked
+    // for that one queue: the list above is the round's only list.
+    QString chosen = savedOn(http).defaultDestination;
+    if (!s.has(chosen)) {
+        chosen.clear();
+        ipp_t* def = cupsDoRequest(http, request(IPP_OP_CUPS_GET_DEFAULT), "/");
+        if (def && !failed())
+            chosen = text(ippFindAttribute(def, "printer-name", IPP_TAG_NAME));
+        ippDelete(def);
+    }
+    s.defaultQueue = s.has(chosen) ? chosen : QString();
     s.answered = true;
 }
 

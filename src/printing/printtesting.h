@@ -26,8 +26,9 @@ int endTookMs();
 bool knownNotToAnswer();
 
 // The stages of a job's hand-over, each reported on the thread that talks
-// to the service as it is reached.
-enum class Stage { BeforeJob, JobMade, BeforeRelease, Released };
+// to the service as it is reached. Committed: the job is to be let go, its
+// release not yet written.
+enum class Stage { BeforeJob, JobMade, BeforeRelease, Committed, Released };
 void setStageHookForTesting(std::function<void(Stage)> hook);
 
 // The jobs given up not withdrawn yet (neither cancelled nor known gone)
@@ -37,5 +38,8 @@ int jobsToWithdraw() noexcept;
 // 15 minutes); passed on to the process that goes on after the program. A
 // negative value restores it.
 void setWithdrawalLifetimeForTesting(int ms);
+// Runs on the looking's thread each time a look's connection is made,
+// before its first request, with the connection's socket; none when empty.
+void setLookHookForTesting(std::function<void(int socket)> hook);
 
 } // namespace tav::printservice

@@ -55,6 +55,19 @@ const char kListHeader[] = "tavrelo-withdrawals 1";
 // there alone. The program never reads it from its own environment.
 const char kTestLifetimeSetting[] = "TAVRELO_WITHDRAWAL_TEST_MS";
 std::atomic<long long> g_testLifetimeMs{-1}; // -1: no test set it
+std::mutex g_lookHookLock;
+std::function<void(int)> g_lookHook; // a test's, under its lock
+
+void reachedLook(http_t* http)
+{
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> l(g_lookHookLock);
+        hook = g_lookHook;
+    }
+    if (hook)
+        hook(httpGetFd(http));
+}
 
 // Where a job was asked for, as the asking thread's print library had it.
 struct Service {
@@ -116,11 +129,18 @@ int keepWaiting(http_t*, void* data)
 }
 
 // Before each request: a connection of the caller's own (null) is bounded
-// by the caller.
-void renew(Patience* patience)
+// by the caller. None is begun once the looking is told to stop: the
+// library would write it on the connection the stop has cut, open another
+// for it that nothing cuts, and wait a second there for the service's
+// "100 Continue", asking no one.
+bool renew(Patience* patience)
 {
-    if (patience)
-        patience->renew();
+    if (!patience)
+        return true;
+    if (patience->stop && patience->stop->load())
+        return false;
+    patience->renew();
+    return true;
 }
 
 // Nobody is there to type a password; the local service needs none.
@@ -151,7 +171,10 @@ Answer cancelJob(ipp::Connection& connection, int id, const QByteArray& user, Pa
     ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
-    renew(patience);
+    if (!renew(patience)) {
+        ippDelete(request);
+        return Answer::None;
+    }
     ipp_t* response = connection.ask(request, "/jobs/");
     if (!response)
         return Answer::None;
@@ -184,7 +207,10 @@ Shown showJob(ipp::Connection& connection, int id, const QByteArray& uuid, const
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.constData());
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
-    renew(patience);
+    if (!renew(patience)) {
+        ippDelete(request);
+        return Shown::None;
+    }
     ipp_t* response = connection.ask(request, "/");
     if (!response)
         return Shown::None;
@@ -225,7 +251,10 @@ bool unfinishedJobs(ipp::Connection& connection, const QByteArray& user, Patienc
                  all ? "all" : "not-completed");
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
-    renew(patience);
+    if (!renew(patience)) {
+        ippDelete(request);
+        return false;
+    }
     ipp_t* response = connection.ask(request, "/");
     if (!response)
         return false;
@@ -357,6 +386,7 @@ std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool
                 return (patience.stop && *patience.stop) ? 0 : int(std::max<long long>(left, 0));
             },
             cancel);
+        reachedLook(http);
         std::vector<const Item*> asked;
         for (const Item& i : items)
             if (i.service == s)
@@ -712,6 +742,12 @@ void withdrawLater(const QByteArray& uuid, int id) noexcept
 }
 
 void setWithdrawalLifetimeForTesting(int ms) { g_testLifetimeMs = ms < 0 ? -1 : ms; }
+
+void setLookHookForTesting(std::function<void(int)> hook)
+{
+    std::lock_guard<std::mutex> l(g_lookHookLock);
+    g_lookHook = std::move(hook);
+}
 
 int jobsToWithdraw() noexcept
 {

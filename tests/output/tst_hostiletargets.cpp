@@ -19,6 +19,7 @@
 #include "platform/controls.h"
 #include "shell/app.h"
 #include "shell/form1.h"
+#include "starvation.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -121,8 +122,18 @@ public:
     Watchdog(int seconds, std::function<void()> unblock) : unblock_(std::move(unblock))
     {
         thread_ = std::thread([this, seconds] {
+            // A freeze is the program standing still, not the machine's load
+            // holding it back: what the load held the test back is added.
+            test::Starvation load;
+            const auto began = std::chrono::steady_clock::now();
+            const auto over = [&] {
+                return std::chrono::steady_clock::now() - began
+                       >= std::chrono::seconds(seconds) + std::chrono::milliseconds(load.totalMs());
+            };
             std::unique_lock<std::mutex> lock(mutex_);
-            if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+            while (!done_ && !over())
+                done_cv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; });
+            if (!done_) {
                 fired_ = true;
                 lock.unlock();
                 if (unblock_)

@@ -18,6 +18,7 @@
 #include "printing/printworker.h"
 #include "../printing/printservicekit.h"
 #include "printtestkit.h"
+#include "starvation.h"
 #include "shell/app.h"
 #include "shell/indice.h"
 #include "shell/topics.h"
@@ -34,6 +35,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <poll.h>
+#include <thread>
 
 using namespace tav;
 using tav::test::OfficeFixture;
@@ -130,6 +133,10 @@ bool pagePrintOfAPictureShown()
     return true;
 }
 
+// Made as a leaving program is left; never destroyed, so that its thread
+// measures to the very end.
+test::Starvation* g_leavingHeldBack = nullptr;
+
 // A program that prints a table and is left while the service, stopped as
 // the job goes out, does not answer: by File > Exit ("exit") or the start
 // window's close box ("close"). It says "leaving" just before.
@@ -140,28 +147,59 @@ int leavingProgram(Application& app)
     // for the quarter of an hour a user's print is.
     printservice::setWithdrawalLifetimeForTesting(20000);
     const QByteArray how = qgetenv("TAVRELO_LEAVING");
+    // "waiting": left as the print waits; "looking": the print's window is
+    // closed first, and the program left as the looking for what it left
+    // at the service has just made its connection.
+    const QByteArray when = qgetenv("TAVRELO_LEAVING_WHEN");
     const pid_t service = pid_t(qEnvironmentVariableIntValue("TAVRELO_LEAVING_SERVICE"));
     ScriptedMessages msgs;
     setMessages(&msgs);
     indice().show();
     fillTable(40);
-    printservice::setStageHookForTesting([service](printservice::Stage s) {
+    printservice::setStageHookForTesting([service, when](printservice::Stage s) {
         if (s == printservice::Stage::BeforeJob) {
             ::kill(service, SIGSTOP);
             std::cerr << "stopped" << std::endl;
+            // A step of the library's that does not let go when told.
+            if (when == "stuck call")
+                std::this_thread::sleep_for(std::chrono::seconds(5));
         }
     });
-    QTimer::singleShot(0, [] {
-        test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
-        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
-    });
-    QTimer::singleShot(1500, [how] {
+    const auto leave = [how] {
         std::cerr << "leaving " << QDateTime::currentMSecsSinceEpoch() << std::endl;
+        // What the load does to the program from here to its end, told with
+        // the end's wait (main).
+        g_leavingHeldBack = new test::Starvation;
         if (how == "close")
             indice().widget()->close();
         else
             encerra();
+    };
+    QTimer::singleShot(0, [] {
+        test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
+        test::click(fprintpreview().ctl(QStringLiteral("Command3")));
     });
+    if (when == "stuck looking") {
+        printservice::setLookHookForTesting([leave](int) {
+            printservice::setLookHookForTesting({});
+            QMetaObject::invokeMethod(qApp, leave, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+        });
+        QTimer::singleShot(1500, [] { fprintpreview().widget()->close(); });
+    } else if (when == "looking") {
+        // The looking's thread waits there until the end has cut its
+        // connection (or for five seconds): the stop comes before its first
+        // request.
+        printservice::setLookHookForTesting([leave](int socket) {
+            printservice::setLookHookForTesting({});
+            QMetaObject::invokeMethod(qApp, leave, Qt::QueuedConnection);
+            pollfd cut{socket, POLLRDHUP, 0};
+            ::poll(&cut, 1, 5000);
+        });
+        QTimer::singleShot(1500, [] { fprintpreview().widget()->close(); });
+    } else {
+        QTimer::singleShot(1500, leave);
+    }
     return app.exec();
 }
 
@@ -207,6 +245,8 @@ private slots:
     void limitsAreTheProgramsOwn();
     void leavingNeverWaitsOnTheService_data();
     void leavingNeverWaitsOnTheService();
+    void aStuckStepIsWaitedForItsCapAlone_data();
+    void aStuckStepIsWaitedForItsCapAlone();
     void aClosedWindowTakesItsPrintWithIt();
     void pictureWindowShowsAtOnce();
     void aFailureIsRemembered();
@@ -263,54 +303,134 @@ void TestPrintLeaving::limitsAreTheProgramsOwn()
 void TestPrintLeaving::leavingNeverWaitsOnTheService_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("File > Exit") << QStringLiteral("exit");
-    QTest::newRow("the start window's close box") << QStringLiteral("close");
+    QTest::addColumn<QString>("when");
+    QTest::newRow("File > Exit") << QStringLiteral("exit") << QStringLiteral("waiting");
+    QTest::newRow("the start window's close box") << QStringLiteral("close") << QStringLiteral("waiting");
+    // The print given up before: the looking for what it left has just
+    // connected when the program is left.
+    QTest::newRow("File > Exit as the looking begins") << QStringLiteral("exit") << QStringLiteral("looking");
+    QTest::newRow("the close box as the looking begins") << QStringLiteral("close") << QStringLiteral("looking");
 }
 
-// Left while a print waits on a service that stopped as the job went out:
+namespace {
+
+// What a leaving program (leavingProgram) did, as it said it.
+struct Leaving {
+    bool ended = false;
+    qint64 took = -1;   // from "leaving" to the process's end, in the test's clock
+    int endWaited = -1; // its end's wait for its calls and withdrawals, in its own clock
+    int starved = -1;   // how long the load held it back in its end
+    QByteArray said;
+    int status = -1;
+    bool normalExit = false;
+};
+
+Leaving runLeaving(const PrintService& service, const QString& how, const QString& when)
+{
+    Leaving out;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAVRELO_LEAVING"), how);
+    env.insert(QStringLiteral("TAVRELO_LEAVING_WHEN"), when);
+    env.insert(QStringLiteral("TAVRELO_LEAVING_SERVICE"), QString::number(service.pid()));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    qint64 finishedAt = -1;
+    QObject::connect(&program, &QProcess::finished, &program,
+                     [&] { finishedAt = QDateTime::currentMSecsSinceEpoch(); });
+    if (!program.waitForStarted(10000))
+        return out;
+    while (!out.said.contains("leaving") && program.state() != QProcess::NotRunning
+           && program.waitForReadyRead(30000))
+        out.said += program.readAllStandardError();
+    out.ended = program.state() == QProcess::NotRunning || program.waitForFinished(10000);
+    out.said += program.readAllStandardError();
+    if (!out.ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    // The program stopped the service itself.
+    ::kill(service.pid(), SIGCONT);
+    const auto number = [&](const QByteArray& label) {
+        const qsizetype at = out.said.indexOf(label);
+        if (at < 0)
+            return -1LL;
+        const qsizetype from = at + label.size();
+        qsizetype to = from;
+        while (to < out.said.size() && std::isdigit(static_cast<unsigned char>(out.said[to])))
+            ++to;
+        return out.said.mid(from, to - from).toLongLong();
+    };
+    const qint64 leftAt = number("leaving ");
+    out.took = leftAt < 0 || finishedAt < 0 ? -1 : finishedAt - leftAt;
+    out.endWaited = int(number("end waited "));
+    out.starved = int(number(" starved "));
+    out.status = program.exitCode();
+    out.normalExit = program.exitStatus() == QProcess::NormalExit;
+    qInfo("ended %lld ms after leaving, its end waiting %d ms, held back %d ms; status %d", out.took, out.endWaited,
+          out.starved, out.status);
+    return out;
+}
+
+} // namespace
+
+// Left while a print waits on a service that stopped as the job went out,
+// or as the looking for what a print given up left has just connected:
 // the process ends at once, and once the service goes on nothing of that
 // print is left held or printed.
 void TestPrintLeaving::leavingNeverWaitsOnTheService()
 {
     QFETCH(QString, how);
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TAVRELO_LEAVING"), how);
-    env.insert(QStringLiteral("TAVRELO_LEAVING_SERVICE"), QString::number(service_.pid()));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::SeparateChannels);
-    program.start(QCoreApplication::applicationFilePath(), {});
-    qint64 finishedAt = -1;
-    connect(&program, &QProcess::finished, this, [&] { finishedAt = QDateTime::currentMSecsSinceEpoch(); });
-    QVERIFY(program.waitForStarted(10000));
-    QByteArray said;
-    while (!said.contains("leaving") && program.state() != QProcess::NotRunning && program.waitForReadyRead(30000))
-        said += program.readAllStandardError();
-    const bool ended = program.state() == QProcess::NotRunning || program.waitForFinished(10000);
-    said += program.readAllStandardError();
-    const qsizetype at = said.indexOf("leaving ");
-    const qint64 leftAt = at < 0 ? -1 : said.mid(at + 8, said.indexOf('\n', at) - at - 8).trimmed().toLongLong();
-    const qint64 took = finishedAt - leftAt;
-    if (!ended)
-        program.kill();
-    // The program stopped the service itself.
-    ::kill(service_.pid(), SIGCONT);
-    const qsizetype endAt = said.indexOf("end waited ");
-    const int endWaited = endAt < 0 ? -1 : said.mid(endAt + 11, said.indexOf('\n', endAt) - endAt - 11).toInt();
-    qInfo("ended %lld ms after leaving, its end waiting %d ms; status %d", took, endWaited, program.exitCode());
-    QVERIFY2(said.contains("stopped") && said.indexOf("stopped") < said.indexOf("leaving"), said.constData());
-    QVERIFY(ended);
+    QFETCH(QString, when);
+    const Leaving run = runLeaving(service_, how, when);
+    QVERIFY2(run.said.contains("stopped") && run.said.indexOf("stopped") < run.said.indexOf("leaving"),
+             run.said.constData());
+    QVERIFY(run.ended);
     // The end waits for the print's call half a second at most (the call
     // may be inside a step of the service's library that does not let go
     // at once), and for nothing after it: measured in the program's own
-    // clock, whatever the machine's load made of the rest of the end.
-    QVERIFY2(endWaited >= 0 && endWaited < 650, said.constData());
-    QVERIFY2(took < printservice::answerLimitMs() / 3, qPrintable(QString::number(took)));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
-    QVERIFY2(!said.contains("ERROR: AddressSanitizer") && !said.contains("runtime error"), said.constData());
+    // clock, and beyond what the load held the program back.
+    QVERIFY2(run.endWaited >= 0 && run.starved >= 0 && run.endWaited < 650 + run.starved, run.said.constData());
+    QVERIFY2(run.took < printservice::answerLimitMs() / 3, qPrintable(QString::number(run.took)));
+    QVERIFY(run.normalExit);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(!run.said.contains("ERROR: AddressSanitizer") && !run.said.contains("runtime error"),
+             run.said.constData());
     // The job the stopped service may still make is withdrawn once it
     // answers; nothing prints.
+    QTest::qWait(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+    QCOMPARE(service_.jobs(0, 0).size(), 0);
+}
+
+void TestPrintLeaving::aStuckStepIsWaitedForItsCapAlone_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("capMs");
+    // The print's call inside a step that does not let go: half a second.
+    QTest::newRow("the print's call stuck") << QStringLiteral("stuck call") << 500;
+    // The looking for a print given up, stuck (a name looked up): a second.
+    QTest::newRow("the looking stuck") << QStringLiteral("stuck looking") << 1000;
+}
+
+// A step the end cannot stop is waited for its cap, and no longer: the
+// program ends, and what the print left is withdrawn after it all the same.
+void TestPrintLeaving::aStuckStepIsWaitedForItsCapAlone()
+{
+    QFETCH(QString, when);
+    QFETCH(int, capMs);
+    const Leaving run = runLeaving(service_, QStringLiteral("exit"), when);
+    QVERIFY2(run.said.contains("stopped") && run.said.indexOf("stopped") < run.said.indexOf("leaving"),
+             run.said.constData());
+    QVERIFY(run.ended);
+    QVERIFY(run.normalExit);
+    QCOMPARE(run.status, 0);
+    // Waited out to its cap in the program's own clock: neither given up
+    // before it, nor waited past it by more than the load held it back.
+    QVERIFY2(run.endWaited >= capMs && run.endWaited < capMs + 250 + run.starved, run.said.constData());
+    QVERIFY2(!run.said.contains("ERROR: AddressSanitizer") && !run.said.contains("runtime error"),
+             run.said.constData());
     QTest::qWait(1500);
     QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
@@ -356,19 +476,25 @@ void TestPrintLeaving::pictureWindowShowsAtOnce()
     sampling.show();
     QElapsedTimer clock;
     qint64 still = 0;
+    int heldBack = 0;
     {
+        test::Starvation load;
         LoopWatch watch;
         clock.start();
         test::click(sampling.ctl(QStringLiteral("Image7")));
         still = watch.longestStill();
+        heldBack = load.totalMs();
     }
     const qint64 took = clock.elapsed();
     QVERIFY(fprintpp().visible());
     sampling.unload();
     QTest::qWait(2500);
     service_.thaw();
-    qInfo("Print picture over after %lld ms; loop still at most %lld ms", took, still);
-    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    qInfo("Print picture over after %lld ms (the load held the test back %d ms); loop still at most %lld ms", took,
+          heldBack, still);
+    // Not the limit's 1.5 s: the window asks the stopped service nothing
+    // it waits for. What the load held the test back is no wait of its.
+    QVERIFY2(took < 1000 + heldBack, qPrintable(QString::number(took)));
     QVERIFY(!sampling.isLoaded());
     QCOMPARE(f.msgs.count(), 0);
 }
@@ -461,6 +587,7 @@ void TestPrintLeaving::aPrintClosedAsItIsHandedOver_data()
     QTest::newRow("before the job") << int(printservice::Stage::BeforeJob) << false << false;
     QTest::newRow("the job made") << int(printservice::Stage::JobMade) << true << false;
     QTest::newRow("the document whole, not let go") << int(printservice::Stage::BeforeRelease) << true << false;
+    QTest::newRow("let go, the release not written yet") << int(printservice::Stage::Committed) << true << true;
     QTest::newRow("the release on its way") << -1 << true << true;
     QTest::newRow("let go") << int(printservice::Stage::Released) << true << true;
 }
@@ -843,10 +970,13 @@ void TestPrintLeaving::aJobAsksForTheJobAlone()
     const QString gone = QStringLiteral("gone");
     QVERIFY(service_.addQueue(gone));
     service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), gone});
-    std::atomic<int> listsBefore{-1};
+    // Before the job, the queue's saved options are read (its attributes
+    // asked for, the queue alone); after it, nothing of queues.
+    std::atomic<int> listsBefore{-1}, attributesBefore{-1};
     printservice::setStageHookForTesting([&](printservice::Stage s) {
         if (s == printservice::Stage::BeforeJob) {
             listsBefore = proxy.seen(IPP_OP_CUPS_GET_PRINTERS);
+            attributesBefore = proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES);
             proxy.hold(IPP_OP_CUPS_GET_PRINTERS);
             proxy.hold(IPP_OP_GET_PRINTER_ATTRIBUTES);
         }
@@ -857,7 +987,8 @@ void TestPrintLeaving::aJobAsksForTheJobAlone()
         = printservice::submitPdf(gone, QStringLiteral("gone"), QByteArray("%PDF-1.4\n%%EOF\n"), {});
     const qint64 took = clock.elapsed();
     printservice::setStageHookForTesting({});
-    const int asked = proxy.seen(IPP_OP_CUPS_GET_PRINTERS) - listsBefore + proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    const int asked = proxy.seen(IPP_OP_CUPS_GET_PRINTERS) - listsBefore + proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES)
+                      - attributesBefore;
     proxy.releaseAll();
     qInfo("answered after %lld ms: \"%s\"", took, qPrintable(answer.error));
     QVERIFY(listsBefore >= 0);
@@ -872,7 +1003,10 @@ int main(int argc, char* argv[])
     // Registered first, so run last: after the program's end has stopped
     // its calls and its withdrawals.
     if (qEnvironmentVariableIsSet("TAVRELO_LEAVING"))
-        std::atexit([] { std::cerr << "end waited " << printservice::endTookMs() << std::endl; });
+        std::atexit([] {
+            std::cerr << "end waited " << printservice::endTookMs() << " starved "
+                      << (g_leavingHeldBack ? g_leavingHeldBack->totalMs() : 0) << std::endl;
+        });
     tav::Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (qEnvironmentVariableIsSet("TAVRELO_LEAVING"))

@@ -22,6 +22,7 @@
 #include "platform/slider.h"
 #include "../printing/printservicekit.h"
 #include "printtestkit.h"
+#include "starvation.h"
 #include "shell/topics.h"
 #include "testmain.h"
 
@@ -349,6 +350,9 @@ private slots:
     void savedOptionsAsTheServiceReadsThem_data();
     void savedOptionsAsTheServiceReadsThem();
     void savedOptionsReadWhenTheJobIsMade();
+    void eachRoundAsksForTheListOnce_data();
+    void eachRoundAsksForTheListOnce();
+    void aJobAmongManyQueuesListsNone();
     void propertiesBeatTheSavedChoice();
     void savedGreyPrintsGrey_data();
     void savedGreyPrintsGrey();
@@ -1408,6 +1412,9 @@ void TestPrintService::stoppedServiceIsGivenUp()
     int dialogs = 0;
     qint64 still = 0;
     int ticks = 0;
+    // A stillness of the loop, or a call noticed late, by what the load
+    // held the test back is the machine's.
+    test::Starvation load;
     {
         LoopWatch watch;
         clock.start();
@@ -1439,12 +1446,14 @@ void TestPrintService::stoppedServiceIsGivenUp()
     QCOMPARE(f.msgs.count(), 1);
     QCOMPARE(f.msgs.last().title, table ? QStringLiteral("Error PrintPreView") : QStringLiteral("Error FPrintPP"));
     QVERIFY(ticks > 0);
-    QVERIFY2(still < 500, qPrintable(QString::number(still)));
+    const int heldBack = load.totalMs();
+    QVERIFY2(still < 500 + heldBack, qPrintable(QStringLiteral("%1 (held back %2)").arg(still).arg(heldBack)));
     QVERIFY2(boxAt >= limit / 2, qPrintable(QString::number(boxAt)));
     // The box follows a call given up at its limit as the worker counts it,
     // whatever the load on the machine made of the rest.
     QVERIFY(givenUp >= 1);
-    QVERIFY2(givenUpAfter >= limit - 50 && givenUpAfter < limit * 5 / 4, qPrintable(QString::number(givenUpAfter)));
+    QVERIFY2(givenUpAfter >= limit - 50 && givenUpAfter < limit * 5 / 4 + heldBack,
+             qPrintable(QString::number(givenUpAfter)));
     if (answer == IdRetry) {
         const QList<test::KeptJob> jobs = service_.jobs(1);
         QCOMPARE(jobs.size(), 1);
@@ -1508,6 +1517,8 @@ void TestPrintService::unreachableServiceOffersAFile()
 
     OutputFixture f;
     setDialogs(nullptr);
+    // What the load holds the test back is not the program's waiting.
+    test::Starvation load;
     QElapsedTimer clock;
     clock.start();
     SystemPrinter nowhere;
@@ -1530,14 +1541,18 @@ void TestPrintService::unreachableServiceOffersAFile()
     }
     const qint64 total = clock.elapsed();
     setPrinter(&f.paper);
-    qInfo("printer made in %lld ms; dialog shown after %lld ms, done asking after %lld ms; print over after %lld ms",
-          made, openedAt, dialogAt, total);
-    QVERIFY2(made < reach + 1500, qPrintable(QString::number(made)));
+    const int heldBack = load.totalMs();
+    qInfo("printer made in %lld ms; dialog shown after %lld ms, done asking after %lld ms; print over after %lld ms; "
+          "the load held the test back %d ms",
+          made, openedAt, dialogAt, total, heldBack);
+    // The reach limit and no more: a limit half as long again is past the
+    // bound.
+    QVERIFY2(made < reach + 750 + heldBack, qPrintable(QString::number(made)));
     QCOMPARE(dialogs, 1);
     QCOMPARE(boxes, QStringList());
-    QVERIFY2(openedAt >= 0 && openedAt < 1000, qPrintable(QString::number(openedAt)));
-    QVERIFY2(dialogAt >= 0 && dialogAt < reach + 1500, qPrintable(QString::number(dialogAt)));
-    QVERIFY2(total < reach + 3000, qPrintable(QString::number(total)));
+    QVERIFY2(openedAt >= 0 && openedAt < 1000 + heldBack, qPrintable(QString::number(openedAt)));
+    QVERIFY2(dialogAt >= 0 && dialogAt < reach + 750 + heldBack, qPrintable(QString::number(dialogAt)));
+    QVERIFY2(total < reach + 3000 + heldBack, qPrintable(QString::number(total)));
     QCOMPARE(f.msgs.count(), 0);
     const QStringList files = QDir(documents).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     QCOMPARE(files.size(), 1);
@@ -1605,6 +1620,8 @@ void TestPrintService::heldDescriptionHoldsNoWindow()
     QElapsedTimer clock;
     qint64 shown = -1, still = 0;
     int dialogs = 0;
+    // What the load holds the test back is no waiting of the windows'.
+    test::Starvation load;
     {
         LoopWatch watch;
         clock.start();
@@ -1622,9 +1639,10 @@ void TestPrintService::heldDescriptionHoldsNoWindow()
     qInfo("set-up window shown after %lld ms; event loop still at most %lld ms", shown, still);
     QVERIFY(proxy.seen(IPP_OP_GET_PRINTER_ATTRIBUTES) > 0);
     QCOMPARE(dialogs, 1);
-    QVERIFY2(shown < 1000, qPrintable(QString::number(shown)));
-    QVERIFY2(cancelled < 2000, qPrintable(QString::number(cancelled)));
-    QVERIFY2(still < 1000, qPrintable(QString::number(still)));
+    const int heldBack = load.totalMs();
+    QVERIFY2(shown < 1000 + heldBack, qPrintable(QString::number(shown)));
+    QVERIFY2(cancelled < 2000 + heldBack, qPrintable(QString::number(cancelled)));
+    QVERIFY2(still < 1000 + heldBack, qPrintable(QString::number(still)));
     QCOMPARE(f.msgs.count(), 0);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
     setPrinter(&f.paper);
@@ -2045,6 +2063,82 @@ void TestPrintService::savedOptionsReadWhenTheJobIsMade()
     qInfo("%s", qPrintable(jobs[0].options));
     QVERIFY(jobs[0].options.contains(QStringLiteral("number-up=4")));
     QVERIFY(!jobs[0].options.contains(QStringLiteral("number-up=2")));
+}
+
+void TestPrintService::eachRoundAsksForTheListOnce_data()
+{
+    QTest::addColumn<QByteArray>("lpdest"); // the user's default, as the environment names it
+    QTest::addColumn<int>("listTakesMs");   // how long the service takes to list its queues
+    QTest::addColumn<QString>("defaultShown");
+    QTest::newRow("the service's default") << QByteArray() << 0 << QString(kQueue);
+    QTest::newRow("the user's default") << QByteArray("second") << 0 << "second";
+    QTest::newRow("the user's default, the service slow to list") << QByteArray("second") << 1500 << "second";
+}
+
+// A round of the printer list asks for the list once: the saved default is
+// read for its one queue, not by listing them all again. With a slow
+// service the round takes one list's time, not two.
+void TestPrintService::eachRoundAsksForTheListOnce()
+{
+    QFETCH(QByteArray, lpdest);
+    QFETCH(int, listTakesMs);
+    QFETCH(QString, defaultShown);
+    TestQueue second(service_, QStringLiteral("second"), PrintService::Driver::Margins, {}, {});
+    QVERIFY(second.made);
+    const QByteArray before = qgetenv("LPDEST");
+    const auto restore = qScopeGuard([&] {
+        if (before.isNull())
+            qunsetenv("LPDEST");
+        else
+            qputenv("LPDEST", before);
+    });
+    if (lpdest.isEmpty())
+        qunsetenv("LPDEST");
+    else
+        qputenv("LPDEST", lpdest);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    if (listTakesMs)
+        proxy.delay(IPP_OP_CUPS_GET_PRINTERS, listTakesMs);
+    QElapsedTimer round;
+    round.start();
+    const printservice::Survey s = printservice::survey();
+    const qint64 took = round.elapsed();
+    qInfo("a round took %lld ms, asked for the list %d times; default %s", took,
+          proxy.seen(IPP_OP_CUPS_GET_PRINTERS), qPrintable(s.defaultQueue));
+    QVERIFY2(s.answered, qPrintable(s.error));
+    QCOMPARE(proxy.seen(IPP_OP_CUPS_GET_PRINTERS), 1);
+    QCOMPARE(s.defaultQueue, defaultShown);
+    // Two lists take twice the service's time at the least; one list and the
+    // rest of the round's small questions take well under that.
+    if (listTakesMs)
+        QVERIFY2(took < 2 * listTakesMs, qPrintable(QString::number(took)));
+}
+
+// Among a hundred queues, a print reads the saved options of its own queue
+// without listing every queue.
+void TestPrintService::aJobAmongManyQueuesListsNone()
+{
+    QStringList many;
+    const auto removeThem = qScopeGuard([&] {
+        for (const QString& q : many)
+            service_.run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), q});
+    });
+    for (int i = 0; i < 100; ++i) {
+        many << QStringLiteral("many%1").arg(i);
+        QVERIFY(service_.addQueue(many.last()));
+    }
+    SavedFile saved(service_, "Dest many50 number-up=2\n");
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    const printservice::JobAnswer job =
+        printservice::submitPdf(QStringLiteral("many50"), QStringLiteral("many"), onePagePdf(), {});
+    QVERIFY2(job.ok(), qPrintable(job.error));
+    QCOMPARE(proxy.seen(IPP_OP_CUPS_GET_PRINTERS), 0);
+    // What the user saved for the queue still goes with it.
+    QCOMPARE(jobAttribute(job.id, "number-up"), QStringLiteral("2"));
 }
 
 // A driver's option chosen in Properties takes the place of the one saved.
@@ -2495,8 +2589,15 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
     setDialogs(nullptr);
     f.msgs.answer(IdAbort);
     pictureWindow();
-    const auto waitSettled = [](QDialog* d) {
-        QVERIFY(QTest::qWaitFor([d] { return settled(d); }, 10000));
+    // What the load holds the test back from here: a stillness of the
+    // window's or a wait of the test's that long is the machine's.
+    test::Starvation load;
+    const auto waitSettled = [&load](QDialog* d) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!settled(d) && waited.elapsed() < 10000 + load.totalMs())
+            QTest::qWait(10);
+        QVERIFY(settled(d));
     };
     QString status;
     int dialogs = 0;
@@ -2552,7 +2653,8 @@ void TestPrintService::stoppedAtEachStageOfTheDialog()
           still, total, qint64(f.msgs.count()), qPrintable(status), waited, looks);
     QVERIFY(wasFrozen);
     QCOMPARE(dialogs, 1);
-    QVERIFY2(still < 1000, qPrintable(QString::number(still)));
+    QVERIFY2(still < 1000 + load.totalMs(),
+             qPrintable(QStringLiteral("still %1 ms; held back %2 ms").arg(still).arg(load.totalMs())));
     if (stage == QLatin1String("click")) {
         // Nothing known of the service: the file is the one target offered.
         QCOMPARE(f.msgs.count(), 0);

@@ -3,6 +3,7 @@
 // is told to, with libcups on the other side as the program uses it.
 
 #include "ippproxy.h"
+#include "starvation.h"
 #include "printservicekit.h"
 
 #include <QElapsedTimer>
@@ -212,16 +213,23 @@ void TestIppProxy::delayedRequestComesLate()
 {
     proxy_.delay(IPP_OP_CUPS_GET_PRINTERS, 800);
     Connection c(proxy_.socket(), 10000);
+    tav::test::Starvation load;
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(printers(c.http), QStringList{QString::fromLatin1(kQueue)});
     const qint64 delayed = clock.elapsed();
+    const int heldBackThen = load.totalMs();
     clock.start();
     cups_job_t* jobs = nullptr;
     cupsFreeJobs(cupsGetJobs2(c.http, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL), jobs);
     const qint64 other = clock.elapsed();
-    QVERIFY2(delayed >= 800 && delayed < 3000, qPrintable(QString::number(delayed)));
-    QVERIFY2(other < 500, qPrintable(QString::number(other)));
+    const int heldBackAfter = load.totalMs() - heldBackThen;
+    qInfo("delayed %lld ms, the other %lld ms; the load held the test back %d and %d ms", delayed, other,
+          heldBackThen, heldBackAfter);
+    // Late by its delay, once; the next request not delayed at all: less
+    // than the delay, beyond what the load held the test back.
+    QVERIFY2(delayed >= 800 && delayed < 1600 + heldBackThen, qPrintable(QString::number(delayed)));
+    QVERIFY2(other < 800 + heldBackAfter, qPrintable(QString::number(other)));
 }
 
 QTEST_GUILESS_MAIN(TestIppProxy)

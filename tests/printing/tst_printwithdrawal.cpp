@@ -11,6 +11,7 @@
 #include "ippproxy.h"
 #include "printservicekit.h"
 #include "../output/printtestkit.h"
+#include "starvation.h"
 #include "testmain.h"
 
 #include <QCoreApplication>
@@ -207,8 +208,12 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
         }
 
     // Given up where the worker threads give up, from a thread that talks
-    // to this service.
-    const QByteArray socket = service_.socket().toLocal8Bit();
+    // to this service, through a go-between that counts the looks.
+    test::IppProxy proxy;
+    QString why;
+    QVERIFY2(proxy.start(service_.socket(), QFileInfo(service_.socket()).path() + QStringLiteral("/o.sock"), &why),
+             qPrintable(why));
+    const QByteArray socket = proxy.socket().toLocal8Bit();
     std::vector<std::thread> threads;
     QElapsedTimer clock;
     clock.start();
@@ -222,8 +227,18 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
 
     if (madeAfterMs >= 0) {
         // The service has not made it yet: the withdrawal goes on looking,
-        // and takes nothing else meanwhile.
-        QTest::qWait(madeAfterMs);
+        // every half second, and takes nothing else meanwhile.
+        int heldBack = 0;
+        {
+            test::Starvation load;
+            QTest::qWait(madeAfterMs);
+            heldBack = load.totalMs();
+        }
+        const int looks = proxy.seen(IPP_OP_GET_JOBS);
+        qInfo("%d looks in %lld ms (the load held the test back %d ms)", looks, clock.elapsed(), heldBack);
+        // One at once, then one each half second and the look's own time;
+        // what the load held back is not counted against it.
+        QVERIFY2(looks >= 1 + (madeAfterMs - heldBack) / 600, qPrintable(QString::number(looks)));
         QCOMPARE(printservice::jobsToWithdraw(), already + prints);
         QVERIFY(pending().contains(before));
         clock.restart();
@@ -241,8 +256,16 @@ void TestPrintWithdrawal::withdrawsOnlyItsOwnJob()
         const QSet<int> now = pending();
         return std::none_of(ownIds.begin(), ownIds.end(), [&](int id) { return now.contains(id); });
     };
-    QTRY_VERIFY_WITH_TIMEOUT(ownGone(), 10000);
-    QVERIFY2(clock.elapsed() <= within, qPrintable(QStringLiteral("withdrawn after %1 ms").arg(clock.elapsed())));
+    int heldBack = 0;
+    {
+        test::Starvation load;
+        QTRY_VERIFY_WITH_TIMEOUT(ownGone(), 10000);
+        heldBack = load.totalMs();
+    }
+    QVERIFY2(clock.elapsed() <= within + heldBack,
+             qPrintable(QStringLiteral("withdrawn after %1 ms, the load holding the test back %2 ms")
+                            .arg(clock.elapsed())
+                            .arg(heldBack)));
     QTRY_COMPARE_WITH_TIMEOUT(printservice::jobsToWithdraw(), already, 2000);
     // A look or two more, and the others are still held.
     QTest::qWait(1200);
@@ -378,13 +401,15 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0, output.constData());
     QVERIFY2(!output.contains("Sanitizer"), output.constData());
     // The program does not wait for what goes on after it: its hand-over
-    // waits for the looking, stuck on the stopped service, a second at
-    // most, measured in its own clock, whatever the machine's load made of
-    // the program's start and end.
+    // waits for the looking on the stopped service, told to stop, a second
+    // at most, measured in its own clock, beyond what the load held it
+    // back.
     const qsizetype at = output.indexOf("handed over in ");
     const int handedOverIn = at < 0 ? -1 : output.mid(at + 15, output.indexOf(' ', at + 15) - at - 15).toInt();
-    qInfo("the program took %lld ms, its hand-over %d ms", took, handedOverIn);
-    QVERIFY2(handedOverIn >= 0 && handedOverIn < 1250, output.constData());
+    const qsizetype heldAt = output.indexOf("held back ", at);
+    const int heldBack = heldAt < 0 ? -1 : output.mid(heldAt + 10, output.indexOf(' ', heldAt + 10) - heldAt - 10).toInt();
+    qInfo("the program took %lld ms, its hand-over %d ms (held back %d ms)", took, handedOverIn, heldBack);
+    QVERIFY2(handedOverIn >= 0 && heldBack >= 0 && handedOverIn < 1250 + heldBack, output.constData());
 
     detached_ = detachedProcess();
     QVERIFY(detached_ > 0);
@@ -395,7 +420,19 @@ void TestPrintWithdrawal::goesOnAfterTheProgramEnds()
     const int ownId = plant(own);
     const int after = plant(printservice::newJobUuid());
     QVERIFY(before > 0 && ownId > 0 && after > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!pending().contains(ownId), 3000);
+    {
+        // Looked for every half second: found within moments, beyond what
+        // the load held the test back.
+        test::Starvation load;
+        QElapsedTimer found;
+        found.start();
+        while (pending().contains(ownId) && found.elapsed() < 3000 + load.totalMs())
+            QTest::qWait(20);
+        QVERIFY2(!pending().contains(ownId),
+                 qPrintable(QStringLiteral("still there after %1 ms, the load holding the test back %2 ms")
+                                .arg(found.elapsed())
+                                .arg(load.totalMs())));
+    }
     QTest::qWait(1200);
     QVERIFY(pending().contains(before));
     QVERIFY(pending().contains(after));
@@ -430,10 +467,11 @@ void TestPrintWithdrawal::actAsProgram()
     printservice::withdrawLater(printservice::newJobUuid(), args[3].toInt());
     QTest::qWait(300);
     QCOMPARE(printservice::jobsToWithdraw(), 3);
+    test::Starvation load;
     QElapsedTimer clock;
     clock.start();
     printservice::handOverWithdrawals();
-    qInfo("handed over in %lld ms", clock.elapsed());
+    qInfo("handed over in %lld ms, held back %d ms", clock.elapsed(), load.totalMs());
     QCOMPARE(printservice::jobsToWithdraw(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "printing/printtesting.h"
 #include "printing/printrequests.h"
+#include "starvation.h"
 #include "printing/printwithdrawal.h"
 #include "printing/printworker.h"
 #include "printservicekit.h"
@@ -312,7 +313,10 @@ TerminalRun runOnTerminal(const QString& kind, const QString& server, int waitMs
     QElapsedTimer clock;
     clock.start();
     int status = 0;
-    while (run.started && clock.elapsed() < waitMs) {
+    // A bound on a hang, not on speed: what the load held the test back is
+    // added to it.
+    test::Starvation load;
+    while (run.started && clock.elapsed() < waitMs + load.totalMs()) {
         pollfd p[2] = {{master, POLLIN, 0}, {pipe[0], POLLIN, 0}};
         ::poll(p, 2, 20);
         ssize_t n;
@@ -449,43 +453,58 @@ void TestPrintWorker::aHeldDescriptionEndsItsCallAtTheLimit_data()
 void TestPrintWorker::aHeldDescriptionEndsItsCallAtTheLimit()
 {
     QFETCH(bool, waiting);
-    const int limit = 1500;
-    ShortLimits limits(limit, 1000);
     test::ServiceBehindProxy behind(service_);
     QVERIFY2(behind.started(), qPrintable(behind.why()));
     test::IppProxy& proxy = behind.proxy();
-    proxy.hold(test::IppProxy::kPpdGet);
-    QElapsedTimer clock;
-    clock.start();
-    printservice::Description d;
-    if (waiting) {
-        d = printservice::describe(kQueue);
-    } else {
-        QObject context;
-        bool done = false;
-        printservice::askDescription(&context, kQueue, [&](const printservice::Description& got) {
-            d = got;
-            done = true;
-        });
-        QVERIFY(QTest::qWaitFor([&] { return done; }, limit + 5000));
+    // The call must reach the held request before its limit: a machine too
+    // loaded for that is given a longer limit, the premise of the case, not
+    // what it checks.
+    for (int limit = 1500;; limit *= 2) {
+        ShortLimits limits(limit, 1000);
+        proxy.releaseAll();
+        proxy.hold(test::IppProxy::kPpdGet);
+        const int seenBefore = proxy.seen(test::IppProxy::kPpdGet);
+        test::Starvation load;
+        QElapsedTimer clock;
+        clock.start();
+        printservice::Description d;
+        if (waiting) {
+            d = printservice::describe(kQueue);
+        } else {
+            QObject context;
+            bool done = false;
+            printservice::askDescription(&context, kQueue, [&](const printservice::Description& got) {
+                d = got;
+                done = true;
+            });
+            QVERIFY(QTest::qWaitFor([&] { return done; }, limit + 5000 + load.totalMs()));
+        }
+        const qint64 givenUp = clock.elapsed();
+        const int heldThen = proxy.held(test::IppProxy::kPpdGet);
+        const int after = printservice::lastGivenUpAfterMs();
+        const int heldBack = load.totalMs();
+        QTest::qWait(1000);
+        const int open = proxy.clientsOpen();
+        const int reached = proxy.seen(test::IppProxy::kPpdGet) - seenBefore;
+        qInfo("limit %d ms: given up after %lld ms (%d ms in the worker's clock; %d held; the load held the test "
+              "back %d ms); a second later %d connections of the program open",
+              limit, givenUp, after, heldThen, heldBack, open);
+        if (reached == 0 && limit < 12000) {
+            proxy.releaseAll();
+            QTest::qWait(500);
+            continue;
+        }
+        QCOMPARE(reached, 1);
+        QVERIFY(!d.answered);
+        QCOMPARE(d.error, kNoAnswer);
+        QVERIFY2(givenUp >= limit - 100, qPrintable(QString::number(givenUp)));
+        // Ended by its limit, not by anything later: in the worker's own
+        // clock, late by no more than the load held the test back.
+        QCOMPARE(printservice::callsGivenUp(), 1);
+        QVERIFY2(after >= limit - 50 && after < limit * 5 / 4 + heldBack, qPrintable(QString::number(after)));
+        QCOMPARE(open, 0);
+        break;
     }
-    const qint64 givenUp = clock.elapsed();
-    const int heldThen = proxy.held(test::IppProxy::kPpdGet);
-    const int after = printservice::lastGivenUpAfterMs();
-    QTest::qWait(1000);
-    const int open = proxy.clientsOpen();
-    qInfo("given up after %lld ms (%d ms in the worker's clock; %d held); a second later %d connections of the "
-          "program open",
-          givenUp, after, heldThen, open);
-    QCOMPARE(proxy.seen(test::IppProxy::kPpdGet), 1);
-    QVERIFY(!d.answered);
-    QCOMPARE(d.error, kNoAnswer);
-    QVERIFY2(givenUp >= limit - 100, qPrintable(QString::number(givenUp)));
-    // Ended by its limit, not by anything later: a load on the machine
-    // delays what the worker sees by a little, not by half the limit.
-    QCOMPARE(printservice::callsGivenUp(), 1);
-    QVERIFY2(after >= limit - 50 && after < limit * 5 / 4, qPrintable(QString::number(after)));
-    QCOMPARE(open, 0);
 }
 
 void TestPrintWorker::aServiceNotReachedIsSaidAsItWas_data()

@@ -65,6 +65,7 @@ private slots:
     void runInterrupted();
     void inputsEditedWhileTheRunYields_data();
     void inputsEditedWhileTheRunYields();
+    void countTypedInTheRunsLastYield();
     void defaults_data();
     void defaults();
     void variability_data();
@@ -564,6 +565,31 @@ void TestForm4::inputsEditedWhileTheRunYields()
         QCOMPARE(box(0)->text(), size);
     if (!sample.isEmpty())
         QCOMPARE(box(2)->text(), sample);
+}
+
+// The run's count typed anew in its last yield is the next run's: the
+// grid, the count shown and the print table are those of the run that was.
+void TestForm4::countTypedInTheRunsLastYield()
+{
+    showPage();
+    setInputs(QStringLiteral("100"), QStringLiteral("0.1"), QStringLiteral("10"), QStringLiteral("5"));
+    page().Image1_Click();
+    const int rowsPrinted = tabelaimp().implinhas;
+    const quint64 yields = yieldsMade();
+    QTimer atEachYield;
+    connect(&atEachYield, &QTimer::timeout, this, [&] {
+        if (yieldsMade() - yields == 5 && combo("Combo1")->text() == QLatin1String("5"))
+            combo("Combo1")->setText(QStringLiteral("20"));
+    });
+    atEachYield.start(0);
+    page().Image1_Click();
+    atEachYield.stop();
+    QCOMPARE(yieldsMade() - yields, quint64(5));
+    QCOMPARE(combo("Combo1")->text(), QStringLiteral("20"));
+    QCOMPARE(fx->msgs.count(), 0);
+    QCOMPARE(label(QStringLiteral("Lnsim")), QStringLiteral("5"));
+    QCOMPARE(grid()->rows(), 6);
+    QCOMPARE(tabelaimp().implinhas, rowsPrinted);
 }
 
 void TestForm4::defaults_data()
