@@ -560,7 +560,7 @@ void describeOn(Call& call, const QString& queue, Description& d)
     d.queue = queue;
     const Destination dest = Destination::parse(queue);
     const QByteArray name = dest.name.toUtf8();
-    d.saved = savedOn(call.http(), queue).options;
+    d.saved = savedOn(call.connection(), queue).options;
     d.savedColour = savedColourOf(d.saved);
     ipp_t* req = request(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());

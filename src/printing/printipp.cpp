@@ -137,6 +137,25 @@ http_t* Connection::ready()
     return http_;
 }
 
+bool Connection::lend(const std::function<void(http_t*)>& use)
+{
+    http_t* http = ready();
+    // Cut or over: nothing more goes out, not even on this connection (a
+    // write on a socket cut is one the library would send again on a new one).
+    if (!http || isCut() || !msLeft_ || msLeft_() <= 0 || httpGetFd(http) < 0)
+        return false;
+    // A connection the library fails on, it may look for the queue among
+    // every printer over a connection of its own (its default one, to the
+    // service of this thread), which the cut never reaches: that one is
+    // pointed nowhere while the library has this one.
+    const QByteArray server = cupsServer();
+    cupsSetServer("/dev/null");
+    use(http);
+    cupsSetServer(server.constData());
+    follow();
+    return true;
+}
+
 bool Connection::reconnect()
 {
     if (!http_ || isCut())
