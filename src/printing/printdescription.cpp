@@ -187,6 +187,9 @@ http_status_t requestDescription(Call& call, const QByteArray& resource)
             reconnected = true;
             continue;
         }
+        // Opened again by the library as the request went (after an HTTP
+        // error): the cut follows.
+        connection.follow();
         http_status_t status;
         while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE && !call.over()) {
         }

@@ -95,6 +95,8 @@ public:
     // run. Whatever socket the library leaves, the cut follows it; and any
     // connection the library would open of its own (its search among every
     // printer, for a queue it did not find over this one) goes nowhere.
+    // Not lent after an answer that was an HTTP error, on which the library
+    // opens the connection again by itself as its request goes.
     // On the owner's thread.
     bool lend(const std::function<void(http_t*)>& use);
     // The library's last error set from what an exchange came to.

@@ -143,13 +143,19 @@ public:
     };
 
     explicit DescriptionService(Serving serving) : serving_(serving) {}
+    // How the answers before an endless one end their connection.
+    enum class Closing {
+        No,      // kept open
+        Said,    // "Connection: close", then closed
+        Unsaid,  // closed after an answer that did not say so
+    };
     // A description whole; the `endlessFrom`th request and every later one
     // (counted over every connection, from 1) answered for ever; those
-    // before it, with "Connection: close" and their connection closed when
-    // `closing`; the default asked for (CUPS-Get-Default) answered as none
-    // when `noDefault`.
-    DescriptionService(int endlessFrom, bool closing, bool noDefault)
-        : serving_(Serving::Whole), endlessFrom_(endlessFrom), closingAll_(closing), noDefault_(noDefault)
+    // before it closing their connection as `closing` says; the default
+    // asked for (CUPS-Get-Default) answered as none when `noDefault`.
+    DescriptionService(int endlessFrom, Closing closing, bool noDefault)
+        : serving_(Serving::Whole), endlessFrom_(endlessFrom), closingAll_(closing != Closing::No),
+          saidClosing_(closing == Closing::Said), noDefault_(noDefault)
     {
     }
     DescriptionService(const DescriptionService&) = delete;
@@ -314,8 +320,9 @@ private:
                     return;
             } else if (head.compare(0, 5, "POST ") == 0) {
                 const QByteArray answer = printerAnswer(body, noDefault_);
+                const bool said = closing && (!closingAll_ || saidClosing_);
                 if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n"
-                                 + QByteArray(closing ? "Connection: close\r\n" : "") + "Content-Length: "
+                                 + QByteArray(said ? "Connection: close\r\n" : "") + "Content-Length: "
                                  + QByteArray::number(answer.size()) + "\r\n\r\n" + answer)
                     || closing)
                     return;
@@ -498,7 +505,7 @@ private:
 
     const Serving serving_;
     const int endlessFrom_ = 0;
-    const bool closingAll_ = false, noDefault_ = false;
+    const bool closingAll_ = false, saidClosing_ = false, noDefault_ = false;
     std::atomic<int> posts_{0};
     std::atomic<int> asked_{0};
     std::atomic<bool> endlessFromNow_{false};
@@ -798,20 +805,25 @@ void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit_data()
 {
     QTest::addColumn<bool>("survey"); // the printer list and its default, else a queue's description
     QTest::addColumn<int>("endlessFrom");
-    QTest::addColumn<bool>("closing");
+    QTest::addColumn<DescriptionService::Closing>("closing");
     QTest::addColumn<bool>("noDefault");
+    using C = DescriptionService::Closing;
     // The list said "Connection: close": the user's default (lpoptions,
     // else the service's, asked by the print library) on a new connection.
-    QTest::newRow("the default after the list said Connection: close") << true << 2 << true << false;
+    QTest::newRow("the default after the list said Connection: close") << true << 2 << C::Said << false;
+    // The same, the service closing the connection without saying so.
+    QTest::newRow("the default after the list's connection closed") << true << 2 << C::Unsaid << false;
     // The library's default none, on a connection it closed: the service's
     // own asked again, on a new one.
-    QTest::newRow("the service's default after Connection: close") << true << 3 << true << true;
+    QTest::newRow("the service's default after Connection: close") << true << 3 << C::Said << true;
+    QTest::newRow("the service's default after its connection closed") << true << 3 << C::Unsaid << true;
     // The queue's defaults said "Connection: close": its saved options
     // (lpoptions, with what the library asks of the queue) on a new one.
-    QTest::newRow("a queue's saved options after Connection: close") << false << 2 << true << false;
+    QTest::newRow("a queue's saved options after Connection: close") << false << 2 << C::Said << false;
+    QTest::newRow("a queue's saved options after the connection closed") << false << 2 << C::Unsaid << false;
     // The library's own request about the queue cut at the limit: it then
     // looks for the queue among every printer, over a connection of its own.
-    QTest::newRow("a queue's saved options cut at the limit") << false << 2 << false << false;
+    QTest::newRow("a queue's saved options cut at the limit") << false << 2 << C::No << false;
 }
 
 // What the print library asks itself (the user's default, a queue's saved
@@ -822,7 +834,7 @@ void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit()
 {
     QFETCH(bool, survey);
     QFETCH(int, endlessFrom);
-    QFETCH(bool, closing);
+    QFETCH(DescriptionService::Closing, closing);
     QFETCH(bool, noDefault);
     const int limit = 1500;
     ShortLimits limits(limit, 1000);
