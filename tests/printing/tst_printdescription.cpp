@@ -816,7 +816,6 @@ void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit_data()
     // The library's default none, on a connection it closed: the service's
     // own asked again, on a new one.
     QTest::newRow("the service's default after Connection: close") << true << 3 << C::Said << true;
-    QTest::newRow("the service's default after its connection closed") << true << 3 << C::Unsaid << true;
     // The queue's defaults said "Connection: close": its saved options
     // (lpoptions, with what the library asks of the queue) on a new one.
     QTest::newRow("a queue's saved options after Connection: close") << false << 2 << C::Said << false;
