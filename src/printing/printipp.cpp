@@ -141,7 +141,7 @@ http_t* Connection::ready()
     if (isCut() || (msLeft_ && msLeft_() <= 0))
         return http_;
     // A service that closed the connection without saying so: the
-    // library's write on it would fail, and the library open it again.
+    // library's write on it would fail, and the library would open it again.
     if (httpGetFd(http_) < 0 || httpError(http_) != 0 || httpGetState(http_) != HTTP_STATE_WAITING
         || qstricmp(httpGetField(http_, HTTP_FIELD_CONNECTION), "close") == 0 || closedByPeer(httpGetFd(http_)))
         reconnect();
