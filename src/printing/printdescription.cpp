@@ -187,6 +187,9 @@ http_status_t requestDescription(Call& call, const QByteArray& resource)
             reconnected = true;
             continue;
         }
+        // Opened again by the library as the request went (after an HTTP
+        // error): the cut follows.
+        connection.follow();
         http_status_t status;
         while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE && !call.over()) {
         }
@@ -560,7 +563,7 @@ void describeOn(Call& call, const QString& queue, Description& d)
     d.queue = queue;
     const Destination dest = Destination::parse(queue);
     const QByteArray name = dest.name.toUtf8();
-    d.saved = savedOn(call.http(), queue).options;
+    d.saved = savedOn(call.connection(), queue).options;
     d.savedColour = savedColourOf(d.saved);
     ipp_t* req = request(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(name).constData());

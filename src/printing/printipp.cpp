@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +92,14 @@ ssize_t readWhole(void* data, ipp_uchar_t* buffer, size_t length)
     return got > 0 ? ssize_t(got) : -1;
 }
 
+// The service has closed `fd` (or sent what nothing asked for): a
+// connection kept open between requests has nothing to read.
+bool closedByPeer(int fd)
+{
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && p.revents != 0;
+}
+
 } // namespace
 
 void Connection::open(http_t* http, std::function<int()> msLeft, int* cancel)
@@ -131,10 +140,36 @@ http_t* Connection::ready()
     // Cut, or past its limit: what follows fails at once on its own.
     if (isCut() || (msLeft_ && msLeft_() <= 0))
         return http_;
+    // A service that closed the connection without saying so: the
+    // library's write on it would fail, and the library would open it again.
     if (httpGetFd(http_) < 0 || httpError(http_) != 0 || httpGetState(http_) != HTTP_STATE_WAITING
-        || qstricmp(httpGetField(http_, HTTP_FIELD_CONNECTION), "close") == 0)
+        || qstricmp(httpGetField(http_, HTTP_FIELD_CONNECTION), "close") == 0 || closedByPeer(httpGetFd(http_)))
         reconnect();
     return http_;
+}
+
+bool Connection::lend(const std::function<void(http_t*)>& use)
+{
+    http_t* http = ready();
+    // Cut or over: nothing more goes out, not even on this connection (a
+    // write on a socket cut is one the library would send again on a new one).
+    if (!http || isCut() || !msLeft_ || msLeft_() <= 0 || httpGetFd(http) < 0)
+        return false;
+    // After an answer that was an HTTP error the library opens the
+    // connection again by itself as its request goes (it keeps that status
+    // whatever is done before): not lent then.
+    if (const http_status_t last = httpGetStatus(http); last == HTTP_STATUS_ERROR || last >= HTTP_STATUS_BAD_REQUEST)
+        return false;
+    // A connection the library fails on, it may look for the queue among
+    // every printer over a connection of its own (its default one, to the
+    // service of this thread), which the cut never reaches: that one is
+    // pointed nowhere while the library has this one.
+    const QByteArray server = cupsServer();
+    cupsSetServer("/dev/null");
+    use(http);
+    cupsSetServer(server.constData());
+    follow();
+    return true;
 }
 
 bool Connection::reconnect()
@@ -169,6 +204,11 @@ Connection::Sent Connection::exchange(ipp_t* request, const char* resource, ipp_
                 continue;
             return Sent::NotSent;
         }
+        // After an answer that was an HTTP error the library opens the
+        // connection again as the next request goes, whatever was done
+        // before (it keeps that status): the cut follows it before the
+        // answer is read.
+        follow();
         ippSetState(request, IPP_STATE_IDLE);
         ipp_state_t state = IPP_STATE_IDLE;
         while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)

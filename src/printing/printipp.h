@@ -87,6 +87,18 @@ public:
     // The same in the library's way: the answer or null, `request` deleted,
     // the library's last error set as its own requests set it.
     ipp_t* ask(ipp_t* request, const char* resource);
+    // Lends the connection to the print library for one request of its own
+    // (where it reads the user's lpoptions around it): `use` runs only on a
+    // connection fit for it, that the library has no cause to open again by
+    // itself (the service kept it open after its last answer, none is left
+    // unread, it is in no error), and with time left; false when it did not
+    // run. Whatever socket the library leaves, the cut follows it; and any
+    // connection the library would open of its own (its search among every
+    // printer, for a queue it did not find over this one) goes nowhere.
+    // Not lent after an answer that was an HTTP error, on which the library
+    // opens the connection again by itself as its request goes.
+    // On the owner's thread.
+    bool lend(const std::function<void(http_t*)>& use);
     // The library's last error set from what an exchange came to.
     void noteAnswer(Sent sent, ipp_t* response) const;
     // Any thread: a read under way ends now, and so does every later one.
@@ -119,6 +131,6 @@ struct Saved {
     OptionList options;
 };
 // Without a queue, only the default is read; with one, only its options.
-Saved savedOn(http_t* http, const QString& queue = {});
+Saved savedOn(ipp::Connection& connection, const QString& queue = {});
 
 } // namespace tav::printservice

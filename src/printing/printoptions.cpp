@@ -95,7 +95,7 @@ QByteArray libraryString(ipp_attribute_t* a)
 // The defaults the service gives the queue, under the names and in the
 // form the library adds them to its destination ("sides-default" is
 // "sides"); its other attributes are known by name (kDescribed).
-OptionList serviceDefaults(http_t* http, const QByteArray& name, bool* known)
+OptionList serviceDefaults(ipp::Connection& connection, const QByteArray& name, bool* known)
 {
     OptionList out;
     ipp_t* req = request(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -103,7 +103,7 @@ OptionList serviceDefaults(http_t* http, const QByteArray& name, bool* known)
     static const char* const kWanted[] = {"job-sheets-default", "printer-defaults"};
     ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
                   kWanted);
-    ipp_t* resp = cupsDoRequest(http, req, "/");
+    ipp_t* resp = connection.ask(req, "/");
     *known = resp && !failed();
     for (ipp_attribute_t* a = resp ? ippFirstAttribute(resp) : nullptr; a; a = ippNextAttribute(resp)) {
         const char* n = ippGetName(a);
@@ -124,18 +124,24 @@ OptionList serviceDefaults(http_t* http, const QByteArray& name, bool* known)
 
 } // namespace
 
-Saved savedOn(http_t* http, const QString& queue)
+Saved savedOn(ipp::Connection& connection, const QString& queue)
 {
+    // What the library asks itself around its reading of lpoptions goes
+    // on the call's connection, lent for that one request (lend()): one it
+    // would open of its own the call's cut would never reach. Each of its
+    // calls here sends one request, no more.
     Saved out;
     if (queue.isEmpty()) {
         // The user's default as the library takes it (LPDEST, PRINTER, then
         // the lpoptions files' Default), asked of the service for that queue
         // alone; without one of the user's, the service's own.
-        if (cups_dest_t* d = cupsGetNamedDest(http, nullptr, nullptr)) {
-            out.defaultDestination = QString::fromUtf8(d->name)
-                                     + (d->instance ? QLatin1Char('/') + QString::fromUtf8(d->instance) : QString());
-            cupsFreeDests(1, d);
-        }
+        connection.lend([&](http_t* http) {
+            if (cups_dest_t* d = cupsGetNamedDest(http, nullptr, nullptr)) {
+                out.defaultDestination = QString::fromUtf8(d->name)
+                                         + (d->instance ? QLatin1Char('/') + QString::fromUtf8(d->instance) : QString());
+                cupsFreeDests(1, d);
+            }
+        });
         return out;
     }
     const Destination asked = Destination::parse(queue);
@@ -144,7 +150,7 @@ Saved savedOn(http_t* http, const QString& queue)
     // call cut) has nothing saved: the library would look for the name on
     // the network instead, over a connection of its own.
     bool known = false;
-    const OptionList defaults = serviceDefaults(http, name, &known);
+    const OptionList defaults = serviceDefaults(connection, name, &known);
     if (!known)
         return out;
     // The one destination as `lp` reads it: the service's attributes and
@@ -154,14 +160,16 @@ Saved savedOn(http_t* http, const QString& queue)
     cups_dest_t* all = nullptr;
     int n = 0;
     cups_dest_t* d = nullptr;
-    if (instance.isEmpty()) {
-        d = cupsGetNamedDest(http, name.constData(), nullptr);
-        n = d ? 1 : 0;
-        all = d;
-    } else {
-        n = cupsGetDests2(http, &all);
-        d = cupsGetDest(name.constData(), instance.constData(), n, all);
-    }
+    connection.lend([&](http_t* http) {
+        if (instance.isEmpty()) {
+            d = cupsGetNamedDest(http, name.constData(), nullptr);
+            n = d ? 1 : 0;
+            all = d;
+        } else {
+            n = cupsGetDests2(http, &all);
+            d = cupsGetDest(name.constData(), instance.constData(), n, all);
+        }
+    });
     if (!d) {
         cupsFreeDests(n, all);
         return out;

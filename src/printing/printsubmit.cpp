@@ -255,7 +255,7 @@ void Handover::run(Call& call)
 // under what this print chose; held, and its identity.
 void Handover::takeOptions(Call& call, CupsOptions& options)
 {
-    const OptionList chosen = jobOptions(savedOn(call.http(), queue).options, this->chosen);
+    const OptionList chosen = jobOptions(savedOn(call.connection(), queue).options, this->chosen);
     for (const auto& d : chosen)
         options.add(d.first.constData(), d.second);
     holdUntil = optionValue(chosen, "job-hold-until");

@@ -38,14 +38,15 @@ const Queue* Survey::find(const QString& queue) const
 
 namespace {
 
-void surveyOn(http_t* http, Survey& s)
+void surveyOn(Call& call, Survey& s)
 {
     ipp_t* req = request(IPP_OP_CUPS_GET_PRINTERS);
     static const char* const kWanted[] = {"printer-name", "printer-state", "printer-is-accepting-jobs",
                                           "printer-info", "printer-location"};
     ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(kWanted)), nullptr,
                   kWanted);
-    ipp_t* resp = cupsDoRequest(http, req, "/");
+    ipp::Connection& connection = call.connection();
+    ipp_t* resp = connection.ask(req, "/");
     // No printers at all is an answer too.
     if (!resp || (failed() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
         ippDelete(resp);
@@ -87,10 +88,10 @@ void surveyOn(http_t* http, Survey& s)
     // library takes it, where the service has that queue; without one, or
     // where the service does not know it, the service's own default. Asked
     // for that one queue: the list above is the round's only list.
-    QString chosen = savedOn(http).defaultDestination;
+    QString chosen = savedOn(connection).defaultDestination;
     if (!s.has(chosen)) {
         chosen.clear();
-        ipp_t* def = cupsDoRequest(http, request(IPP_OP_CUPS_GET_DEFAULT), "/");
+        ipp_t* def = connection.ask(request(IPP_OP_CUPS_GET_DEFAULT), "/");
         if (def && !failed())
             chosen = text(ippFindAttribute(def, "printer-name", IPP_TAG_NAME));
         ippDelete(def);
@@ -104,7 +105,7 @@ void surveyOn(http_t* http, Survey& s)
 Survey survey(const QObject* owner)
 {
     auto got = std::make_shared<Survey>();
-    const Outcome o = runBounded([got](Call& c) { surveyOn(c.http(), *got); }, owner);
+    const Outcome o = runBounded([got](Call& c) { surveyOn(c, *got); }, owner);
     if (o != Outcome::Done) {
         Survey out;
         out.error = outcomeText(o);
@@ -117,7 +118,7 @@ Survey survey(const QObject* owner)
 void askSurvey(QObject* context, std::function<void(const Survey&)> done)
 {
     auto got = std::make_shared<Survey>();
-    runLater(context, [got](Call& c) { surveyOn(c.http(), *got); },
+    runLater(context, [got](Call& c) { surveyOn(c, *got); },
              [got, done](Outcome o) {
                  if (o != Outcome::Done) {
                      Survey out;

@@ -143,6 +143,21 @@ public:
     };
 
     explicit DescriptionService(Serving serving) : serving_(serving) {}
+    // How the answers before an endless one end their connection.
+    enum class Closing {
+        No,      // kept open
+        Said,    // "Connection: close", then closed
+        Unsaid,  // closed after an answer that did not say so
+    };
+    // A description whole; the `endlessFrom`th request and every later one
+    // (counted over every connection, from 1) answered for ever; those
+    // before it closing their connection as `closing` says; the default
+    // asked for (CUPS-Get-Default) answered as none when `noDefault`.
+    DescriptionService(int endlessFrom, Closing closing, bool noDefault)
+        : serving_(Serving::Whole), endlessFrom_(endlessFrom), closingAll_(closing != Closing::No),
+          saidClosing_(closing == Closing::Said), noDefault_(noDefault)
+    {
+    }
     DescriptionService(const DescriptionService&) = delete;
     DescriptionService& operator=(const DescriptionService&) = delete;
 
@@ -278,9 +293,14 @@ private:
 
     void serve(int c)
     {
-        const bool closing = serving_ == Serving::EndlessAfterClose || serving_ == Serving::EndlessAnswerAfterClose;
+        const bool closing
+            = closingAll_ || serving_ == Serving::EndlessAfterClose || serving_ == Serving::EndlessAnswerAfterClose;
         std::string in, head, body;
         while (readRequest(c, in, head, body)) {
+            if (endlessFrom_ > 0 && head.compare(0, 5, "POST ") == 0 && ++posts_ >= endlessFrom_) {
+                endlessly([&] { answerForEver(c, body); });
+                return;
+            }
             // What the printer is, as a description asks it.
             const bool described = body.find("media-col-database") != std::string::npos;
             if (described && serving_ == Serving::EndlessAnswer)
@@ -299,9 +319,10 @@ private:
                 if (!send(c, answer.mid(answer.size() / 2)))
                     return;
             } else if (head.compare(0, 5, "POST ") == 0) {
-                const QByteArray answer = printerAnswer(body);
+                const QByteArray answer = printerAnswer(body, noDefault_);
+                const bool said = closing && (!closingAll_ || saidClosing_);
                 if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n"
-                                 + QByteArray(closing ? "Connection: close\r\n" : "") + "Content-Length: "
+                                 + QByteArray(said ? "Connection: close\r\n" : "") + "Content-Length: "
                                  + QByteArray::number(answer.size()) + "\r\n\r\n" + answer)
                     || closing)
                     return;
@@ -419,17 +440,23 @@ private:
 
     // A printer with A4 and Letter and no borders of its own, as the
     // answer to the IPP request `request`.
-    static QByteArray printerAnswer(const std::string& request)
+    // (`noDefault`: the default asked for is none.)
+    static QByteArray printerAnswer(const std::string& request, bool noDefault = false)
     {
         const int id = request.size() >= 8 ? (uchar(request[4]) << 24 | uchar(request[5]) << 16
                                                | uchar(request[6]) << 8 | uchar(request[7]))
                                             : 1;
+        const int op = request.size() >= 4 ? (uchar(request[2]) << 8 | uchar(request[3])) : 0;
         ipp_t* r = ippNew();
         ippSetVersion(r, 2, 0);
         ippSetStatusCode(r, IPP_STATUS_OK);
         ippSetRequestId(r, id);
         ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
         ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+        if (noDefault && op == IPP_OP_CUPS_GET_DEFAULT) {
+            ippSetStatusCode(r, IPP_STATUS_ERROR_NOT_FOUND);
+            return written(r);
+        }
         static const char* const kMedia[] = {"iso_a4_210x297mm", "na_letter_8.5x11in"};
         ippAddStrings(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", 2, nullptr, kMedia);
         ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, kMedia[0]);
@@ -454,6 +481,12 @@ private:
         ippAddInteger(r, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", 0);
         ippAddBoolean(r, IPP_TAG_PRINTER, "color-supported", 0);
         ippAddString(r, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "office");
+        return written(r);
+    }
+
+    // `r` as it goes on the wire, deleted.
+    static QByteArray written(ipp_t* r)
+    {
         QByteArray out;
         ippSetState(r, IPP_STATE_IDLE);
         ipp_state_t state;
@@ -471,6 +504,9 @@ private:
     }
 
     const Serving serving_;
+    const int endlessFrom_ = 0;
+    const bool closingAll_ = false, saidClosing_ = false, noDefault_ = false;
+    std::atomic<int> posts_{0};
     std::atomic<int> asked_{0};
     std::atomic<bool> endlessFromNow_{false};
     std::atomic<bool> closedWhileSending_{false};
@@ -552,6 +588,8 @@ private slots:
     void aDescriptionIsWholeOrAFailure();
     void anEndlessDescriptionEndsAtTheCallsLimit_data();
     void anEndlessDescriptionEndsAtTheCallsLimit();
+    void whatTheLibraryAsksEndsAtTheCallsLimit_data();
+    void whatTheLibraryAsksEndsAtTheCallsLimit();
 
 private:
     PrintService service_;
@@ -761,6 +799,63 @@ void TestPrintDescription::anEndlessDescriptionEndsAtTheCallsLimit()
     QVERIFY(fake.endlessBegun() > 0);
     QVERIFY2(fake.endlessUnderWay() == 0 && fake.longestEndlessMs() < std::max(limit, 2000) + 3000,
              qPrintable(QString::number(fake.longestEndlessMs())));
+}
+
+void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit_data()
+{
+    QTest::addColumn<bool>("survey"); // the printer list and its default, else a queue's description
+    QTest::addColumn<int>("endlessFrom");
+    QTest::addColumn<DescriptionService::Closing>("closing");
+    QTest::addColumn<bool>("noDefault");
+    using C = DescriptionService::Closing;
+    // The list said "Connection: close": the user's default (lpoptions,
+    // else the service's, asked by the print library) on a new connection.
+    QTest::newRow("the default after the list said Connection: close") << true << 2 << C::Said << false;
+    // The same, the service closing the connection without saying so.
+    QTest::newRow("the default after the list's connection closed") << true << 2 << C::Unsaid << false;
+    // The library's default none, on a connection it closed: the service's
+    // own asked again, on a new one.
+    QTest::newRow("the service's default after Connection: close") << true << 3 << C::Said << true;
+    // The queue's defaults said "Connection: close": its saved options
+    // (lpoptions, with what the library asks of the queue) on a new one.
+    QTest::newRow("a queue's saved options after Connection: close") << false << 2 << C::Said << false;
+    QTest::newRow("a queue's saved options after the connection closed") << false << 2 << C::Unsaid << false;
+    // The library's own request about the queue cut at the limit: it then
+    // looks for the queue among every printer, over a connection of its own.
+    QTest::newRow("a queue's saved options cut at the limit") << false << 2 << C::No << false;
+}
+
+// What the print library asks itself (the user's default, a queue's saved
+// options) never goes on a connection the call's cut does not reach: an
+// answer that never ends ends at the call's limit, by the call's own clock,
+// its connection closed with it, whichever connection it came on.
+void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit()
+{
+    QFETCH(bool, survey);
+    QFETCH(int, endlessFrom);
+    QFETCH(DescriptionService::Closing, closing);
+    QFETCH(bool, noDefault);
+    const int limit = 1500;
+    ShortLimits limits(limit, 1000);
+    DescriptionService fake(endlessFrom, closing, noDefault);
+    QVERIFY(fake.start(dir_.filePath(QStringLiteral("l.sock"))));
+    ServiceAt at(fake.socket());
+    QString error;
+    if (survey)
+        error = printservice::survey(nullptr).error;
+    else
+        error = printservice::describe(kQueue).error;
+    const int givenUpAfter = printservice::lastGivenUpAfterMs();
+    // Every endless answer begun, the background check's among them, ends.
+    (void)QTest::qWaitFor([&] { return fake.endlessBegun() > 0 && fake.endlessUnderWay() == 0; }, limit + 8000);
+    qInfo("\"%s\"; given up after %d ms by the call's clock; %d endless answer(s), %d still sent; the longest sent "
+          "for %lld ms",
+          qPrintable(error), givenUpAfter, fake.endlessBegun(), fake.endlessUnderWay(), fake.longestEndlessMs());
+    QCOMPARE(error, kNoAnswer);
+    QVERIFY2(givenUpAfter >= limit && givenUpAfter < limit + 1000, qPrintable(QString::number(givenUpAfter)));
+    QVERIFY(fake.endlessBegun() > 0);
+    QCOMPARE(fake.endlessUnderWay(), 0);
+    QVERIFY2(fake.longestEndlessMs() < std::max(limit, 2000) + 3000, qPrintable(QString::number(fake.longestEndlessMs())));
 }
 
 TAV_TEST_MAIN(TestPrintDescription)
