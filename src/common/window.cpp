@@ -28,6 +28,23 @@ QList<std::function<void()>>& resetters()
 QPointer<Form> g_active;
 std::function<void(Form&)> g_builtHook;
 
+// Where the frame's top left corner goes for a window of `outer` size (frame
+// included) centred in `available`: where it does not fit, the area's top
+// (left) edge.
+QPoint centredWithin(const QRect& available, const QSize& outer)
+{
+    return {available.left() + qMax(0, (available.width() - outer.width()) / 2),
+            available.top() + qMax(0, (available.height() - outer.height()) / 2)};
+}
+
+// The windows unloaded during the action in progress.
+QList<QPointer<FormWidget>>& closed()
+{
+    static QList<QPointer<FormWidget>> c;
+    return c;
+}
+} // namespace
+
 // The frame the window system has put around `w`: none until it is shown.
 QMargins frameOf(const QWidget* w)
 {
@@ -53,23 +70,6 @@ QMargins expectedFrame(const QWidget* self)
     }
     return {};
 }
-
-// Where the frame's top left corner goes for a window of `outer` size (frame
-// included) centred in `available`: where it does not fit, the area's top
-// (left) edge.
-QPoint centredWithin(const QRect& available, const QSize& outer)
-{
-    return {available.left() + qMax(0, (available.width() - outer.width()) / 2),
-            available.top() + qMax(0, (available.height() - outer.height()) / 2)};
-}
-
-// The windows unloaded during the action in progress.
-QList<QPointer<FormWidget>>& closed()
-{
-    static QList<QPointer<FormWidget>> c;
-    return c;
-}
-} // namespace
 
 FormWidget::FormWidget(Form* form)
     : QMainWindow(nullptr), form_(form), client_(new QWidget(this))

@@ -21,6 +21,7 @@
 #include "common/runtime.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -153,6 +154,14 @@ private:
     int loads_ = 0;
     int unloads_ = 0;
 };
+
+// The frame the window system has put around a window: none until it is
+// shown.
+QMargins frameOf(const QWidget* w);
+// The frame a window is to get: its own once shown; before that, that of
+// another of the program's windows, as the window system frames them alike
+// (none before the first is shown).
+QMargins expectedFrame(const QWidget* self);
 
 // The global reference of a window class: created on first use.
 template <class T>

@@ -170,35 +170,6 @@ QRect windowWithin(const QRect& available, const QMargins& frame)
     return {inside.topLeft(), inside.size().expandedTo(QSize(0, 0))};
 }
 
-namespace {
-
-// The frame the window system has put around `w`: none until it is shown.
-QMargins frameOf(const QWidget* w)
-{
-    const QWindow* h = w->windowHandle();
-    return h && w->isVisible() ? h->frameMargins() : QMargins();
-}
-
-// The frame `self` is to get: its own once shown; before that, that of the
-// program's window in front, as the window system frames them alike.
-QMargins expectedFrame(const QWidget* self)
-{
-    if (self->isVisible())
-        return frameOf(self);
-    QList<QWidget*> windows = QApplication::topLevelWidgets();
-    windows.prepend(QApplication::activeWindow());
-    for (const QWidget* w : std::as_const(windows)) {
-        if (!w || w == self || !qobject_cast<const FormWidget*>(w))
-            continue;
-        const QMargins m = frameOf(w);
-        if (!m.isNull())
-            return m;
-    }
-    return {};
-}
-
-} // namespace
-
 void FprintPP::fitToScreen(const QMargins& frame)
 {
     QScreen* s = QGuiApplication::primaryScreen();
