@@ -208,7 +208,7 @@ bool PrivateDisplay::start(QSize screen)
     const QString serverLog = dir_ + QStringLiteral("/Xvfb.log");
     server_ = spawn({server, QStringLiteral("-displayfd"), QString::number(ready[1]), QStringLiteral("-screen"),
                      QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-dpi"), QStringLiteral("96")},
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("-dpi"), QStringLiteral("96")},
                     environmentWith({}), serverLog, ready[1]);
     close(ready[1]);
     QByteArray number;
