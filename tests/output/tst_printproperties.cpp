@@ -824,13 +824,8 @@ void TestPrintProperties::propertiesInTheDriversGroups()
     QCOMPARE(printservice::optionValue(d.choice()->options, "InputSlot"), QByteArray("Manual"));
 }
 
-void TestPrintProperties::closedFieldsShowTheirChoices_data()
-{
-    QTest::addColumn<int>("options");
-    QTest::addColumn<int>("groups");
-    QTest::newRow("a photo driver: 115 options in 10 groups") << 115 << 10;
-    QTest::newRow("40 options in no group") << 40 << 0;
-}
+// The same drivers as for the open lists.
+void TestPrintProperties::closedFieldsShowTheirChoices_data() { everyChoiceReadsWhole_data(); }
 
 // Every field, closed, shows each of its choices whole: the fields are as
 // wide as their longest choice, the window as wide as they need, up to
