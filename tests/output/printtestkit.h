@@ -12,6 +12,7 @@
 #include "outputkit.h"
 #include "../printing/ippproxy.h"
 #include "platform/controls.h"
+#include "printing/printrequests.h"
 #include "printing/printtesting.h"
 #include "../printing/printservicekit.h"
 #include "shell/topics.h"
@@ -35,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -391,5 +393,19 @@ private:
     std::thread acceptor_;
     std::list<std::thread> answering_; // the acceptor's alone while it runs
 };
+
+// A queue's description as a window asks it: waiting for it, or in the
+// background; none where the background's answer has not come in `waitMs`.
+inline std::optional<printservice::Description> describedWaitingOrNot(bool waiting, const QString& queue, int waitMs)
+{
+    if (waiting)
+        return printservice::describe(queue);
+    QObject context;
+    std::optional<printservice::Description> d;
+    printservice::askDescription(&context, queue, [&](const printservice::Description& got) { d = got; });
+    if (!QTest::qWaitFor([&] { return d.has_value(); }, waitMs))
+        return std::nullopt;
+    return d;
+}
 
 } // namespace tav::test

@@ -693,18 +693,9 @@ void TestPrintDescription::aDescriptionIsWholeOrAFailure()
     QVERIFY(fake.start(dir_.filePath(QStringLiteral("d.sock"))));
     ServiceAt at(fake.socket());
     for (const bool waiting : {true, false}) {
-        printservice::Description d;
-        if (waiting) {
-            d = printservice::describe(kQueue);
-        } else {
-            QObject context;
-            bool done = false;
-            printservice::askDescription(&context, kQueue, [&](const printservice::Description& got) {
-                d = got;
-                done = true;
-            });
-            QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
-        }
+        const std::optional<printservice::Description> got = test::describedWaitingOrNot(waiting, kQueue, 20000);
+        QVERIFY(got);
+        const printservice::Description& d = *got;
         const printservice::Media a4 = d.defaultPaper();
         qInfo("%s: answered %d, error \"%s\", %lld options, A4's border %g %g %g %g", waiting ? "waited" : "background",
               d.answered, qPrintable(d.error), qlonglong(d.properties.size()), a4.border.left(), a4.border.top(),

@@ -467,18 +467,9 @@ void TestPrintWorker::aHeldDescriptionEndsItsCallAtTheLimit()
         test::Starvation load;
         QElapsedTimer clock;
         clock.start();
-        printservice::Description d;
-        if (waiting) {
-            d = printservice::describe(kQueue);
-        } else {
-            QObject context;
-            bool done = false;
-            printservice::askDescription(&context, kQueue, [&](const printservice::Description& got) {
-                d = got;
-                done = true;
-            });
-            QVERIFY(QTest::qWaitFor([&] { return done; }, limit + 5000 + load.totalMs()));
-        }
+        const std::optional<printservice::Description> got = test::describedWaitingOrNot(waiting, kQueue, limit + 5000 + load.totalMs());
+        QVERIFY(got);
+        const printservice::Description& d = *got;
         const qint64 givenUp = clock.elapsed();
         const int heldThen = proxy.held(test::IppProxy::kPpdGet);
         const int after = printservice::lastGivenUpAfterMs();
