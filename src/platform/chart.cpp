@@ -209,6 +209,37 @@ private:
     QList<QLineF> segments_;
 };
 
+// A title broken into lines at its spaces where it is longer than `room`,
+// as the chart's rich text: the chart cuts a title longer than its place
+// (the plot's height for the vertical axis) short with an ellipsis.
+QString titleWithin(const QString& title, const QFont& font, double room)
+{
+    const QFontMetricsF fm(font);
+    if (fm.horizontalAdvance(title) <= room)
+        return title;
+    QStringList lines;
+    QString line;
+    for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    if (lines.size() < 2)
+        return title;
+    for (QString& l : lines)
+        l = l.toHtmlEscaped();
+    return lines.join(QStringLiteral("<br>"));
+}
+
+// What the chart's text items take beyond their text's advance: their
+// margins on both sides, and a pixel for rounding.
+constexpr double kTextSlack = 12;
+
 } // namespace
 
 QColor chartColor(int index) { return QColor(kPalette[index & 15]); }
@@ -262,7 +293,10 @@ Chart::Chart(QWidget* parent) : QWidget(parent), view_(nullptr), chart_(new QCha
     }
     auto* lines = new SetLines(chart_, series_);
     lines_ = lines;
-    onSignal(chart_, &QChart::plotAreaChanged, this, [lines](const QRectF& area) { lines->setArea(area); });
+    onSignal(chart_, &QChart::plotAreaChanged, this, [this, lines](const QRectF& area) {
+        lines->setArea(area);
+        fitTitles();
+    });
     std::copy(std::begin(kDefaultColors), std::end(kDefaultColors), colors_);
     for (auto& v : values_)
         v.assign(numPoints_, 0.0);
@@ -481,8 +515,6 @@ void Chart::draw()
         xAxis_->setRange(1, numPoints_);
     else
         xAxis_->setRange(0.5, 1.5);
-    xAxis_->setTitleText(bottomTitle_);
-
     if (logarithmic) {
         // The axis refuses bounds at or below zero: those follow the data.
         double bottom = yMin_ > 0 ? yMin_ : (any ? lo : 1);
@@ -491,16 +523,41 @@ void Chart::draw()
             top = any && hi > bottom ? hi : bottom * 10;
         const auto [b, t] = logRange(bottom, top, any, lo, hi);
         logAxis_->setRange(b, t);
-        logAxis_->setTitleText(leftTitle_);
     } else {
         const auto [b, t] = linearRange(yMin_, yMax_, any, lo, hi);
         linearAxis_->setRange(b, t);
-        linearAxis_->setTitleText(leftTitle_);
     }
-    chart_->setTitle(graphTitle_);
+    fitTitles();
     applyBackground();
     layoutLegend();
     lines_->update();
+}
+
+bool Chart::fitTitles()
+{
+    // Before its first layout the chart has no place to measure by: the
+    // titles stand as they are written.
+    const QRectF plot = chart_->plotArea();
+    const double unbounded = std::numeric_limits<double>::max();
+    const bool laidOut = !plot.isEmpty();
+    bool changed = false;
+    const auto fit = [&](const QString& now, const QString& wanted, const auto& set) {
+        if (now != wanted) {
+            set(wanted);
+            changed = true;
+        }
+    };
+    QAbstractAxis* y = drawnLogarithmic_ ? static_cast<QAbstractAxis*>(logAxis_) : linearAxis_;
+    fit(xAxis_->titleText(), titleWithin(bottomTitle_, xAxis_->titleFont(), laidOut ? plot.width() - kTextSlack : unbounded),
+        [&](const QString& t) { xAxis_->setTitleText(t); });
+    fit(y->titleText(), titleWithin(leftTitle_, y->titleFont(), laidOut ? plot.height() - kTextSlack : unbounded),
+        [&](const QString& t) { y->setTitleText(t); });
+    const QMargins m = chart_->margins();
+    fit(chart_->title(),
+        titleWithin(graphTitle_, chart_->titleFont(),
+                    laidOut ? chart_->size().width() - m.left() - m.right() - kTextSlack : unbounded),
+        [&](const QString& t) { chart_->setTitle(t); });
+    return changed;
 }
 
 void Chart::layoutLegend()
@@ -588,9 +645,19 @@ QImage Chart::image()
     chart_->resize(size);
     // The chart and its legend lay themselves out on the event loop; a
     // picture taken right after a draw needs that done now.
-    for (QGraphicsWidget* w : {static_cast<QGraphicsWidget*>(chart_), static_cast<QGraphicsWidget*>(chart_->legend())})
-        if (QGraphicsLayout* l = w->layout())
-            l->activate();
+    // A title broken into lines at the new size lays the chart out again.
+    const auto titles = [this] {
+        return QStringList{chart_->title(), xAxis_->titleText(), linearAxis_->titleText(), logAxis_->titleText()};
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        const QStringList before = titles();
+        for (QGraphicsWidget* w : {static_cast<QGraphicsWidget*>(chart_), static_cast<QGraphicsWidget*>(chart_->legend())})
+            if (QGraphicsLayout* l = w->layout())
+                l->activate();
+        fitTitles();
+        if (titles() == before)
+            break;
+    }
     QImage img(size, QImage::Format_RGB32);
     img.fill(chartColor(background_));
     QPainter painter(&img);

@@ -122,6 +122,9 @@ private:
     void draw();
     void applyBackground();
     void layoutLegend();
+    // The titles as the chart draws them whole, broken into lines where
+    // they are longer than their place; true if one changed.
+    bool fitTitles();
     void writeImage();
     int labelStep() const;
     int tickStep() const;
