@@ -7,10 +7,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
+
+#include <cmath>
 
 namespace tav {
 
@@ -72,13 +79,21 @@ QMargins expectedFrame(const QWidget* self)
 }
 
 FormWidget::FormWidget(Form* form)
-    : QMainWindow(nullptr), form_(form), client_(new QWidget(this))
+    : QMainWindow(nullptr), form_(form), client_(new QWidget), scroller_(new QScrollArea(this))
 {
     setObjectName(form->name());
     client_->setObjectName(form->name() + QStringLiteral("_client"));
     client_->setAutoFillBackground(true);
     client_->setMouseTracking(true);
-    setCentralWidget(client_);
+    // The client fills the window and scrolls only where the window is
+    // smaller than it: no frame, no focus stop of its own.
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    scroller_->setWidgetResizable(true);
+    scroller_->setWidget(client_);
+    setCentralWidget(scroller_);
+    connect(scroller_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FormWidget::keepPinned);
+    connect(scroller_->verticalScrollBar(), &QScrollBar::valueChanged, this, &FormWidget::keepPinned);
 }
 
 FormWidget::~FormWidget()
@@ -97,6 +112,7 @@ void FormWidget::centre()
     if (!screen)
         return;
     const QMargins frame = expectedFrame(this);
+    fitWithin(screen->availableGeometry().size().shrunkBy(frame));
     // A top-level window's position is its frame's: the window system puts
     // the frame's corner there, whatever frame it draws.
     move(centredWithin(screen->availableGeometry(), size().grownBy(frame)));
@@ -121,7 +137,121 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* e)
 void FormWidget::setClientSizeTwips(int width, int height)
 {
     const int menuHeight = menuWidget() ? menuBar()->sizeHint().height() : 0;
-    resize(twips(width), twips(height) + menuHeight);
+    designedClient_ = QSize(twips(width), twips(height));
+    designed_ = QSize(twips(width), twips(height) + menuHeight);
+    resize(designed_);
+}
+
+void FormWidget::fitWithin(const QSize& room)
+{
+    if (designed_.isEmpty())
+        return;
+    QSize fitted = designed_;
+    // At a fractional ratio the area's logical size, rounded, may reach a
+    // device pixel past the screen's edge.
+    const qreal ratio = devicePixelRatioF();
+    const QSize within = ratio == std::floor(ratio) ? room : room - QSize(1, 1);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+    if (fitted.height() > within.height())
+        fitted.rwidth() += bar;
+    if (fitted.width() > within.width())
+        fitted.rheight() += bar;
+    fitted = fitted.boundedTo(within);
+    // A window that fits keeps its size; one made smaller keeps its client
+    // area whole, to scroll.
+    if (fitted != designed_) {
+        client_->setMinimumSize(designedClient_);
+        resize(fitted);
+    }
+}
+
+int FormWidget::clientTop() const { return scroller_->y(); }
+
+void FormWidget::pinToTop(QWidget* band)
+{
+    pinned_ = band;
+    pinnedAt_ = band->pos();
+    keepPinned();
+}
+
+void FormWidget::keepPinned()
+{
+    if (!pinned_)
+        return;
+    const QPoint scrolled(scroller_->horizontalScrollBar()->value(), scroller_->verticalScrollBar()->value());
+    pinned_->move(pinnedAt_ + scrolled);
+    // Over the page while the page scrolls under it; in its own place among
+    // the controls again at rest, where it may touch the one below it.
+    if (scrolled.isNull()) {
+        if (pinnedUnder_)
+            pinned_->stackUnder(pinnedUnder_);
+        pinnedUnder_ = nullptr;
+    } else if (!pinnedUnder_) {
+        const QObjectList& siblings = pinned_->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(pinned_) + 1; i < siblings.size() && !pinnedUnder_; ++i)
+            pinnedUnder_ = qobject_cast<QWidget*>(siblings[i]);
+        pinned_->raise();
+    }
+}
+
+// Widget by widget, each whole and clipped only by its parents, in the order
+// they stack: drawn with its children, a widget partly scrolled out of view
+// leaves out what lies outside the view, or lets a sibling below show over
+// it.
+void FormWidget::paintWhole(QPainter& p, QWidget* w, QPoint at, const QRegion& clip)
+{
+    const QRegion inside = clip & QRect(at, w->size());
+    if (inside.isEmpty())
+        return;
+    p.save();
+    p.setClipRegion(inside);
+    w->render(&p, at, QRegion(), QWidget::DrawWindowBackground);
+    p.restore();
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (c && !c->isWindow() && !c->isHidden())
+            paintWhole(p, c, at + c->pos(), inside);
+    }
+}
+
+QSize FormWidget::wholeSize() const
+{
+    // Only a window fitted to the screen keeps a client area larger than
+    // itself.
+    if (client_->minimumSize().isEmpty())
+        return size();
+    const int menu = designed_.height() - designedClient_.height();
+    return {std::max(designedClient_.width(), client_->width()),
+            menu + std::max(designedClient_.height(), client_->height())};
+}
+
+QPixmap FormWidget::grabWhole()
+{
+    const QSize whole = wholeSize();
+    if (whole == size())
+        return grab();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap out((QSizeF(whole) * ratio).toSize());
+    out.setDevicePixelRatio(ratio);
+    out.fill(palette().color(QPalette::Window));
+    QPainter p(&out);
+    if (QWidget* menu = menuWidget()) {
+        menu->render(&p);
+        // The bar runs on to the page's right edge as its empty end does.
+        if (menu->width() < whole.width() && menu->width() > 0)
+            p.drawPixmap(QRect(menu->width(), 0, whole.width() - menu->width(), menu->height()),
+                         menu->grab(QRect(menu->width() - 1, 0, 1, menu->height())));
+    }
+    // The band in its designed place while the client is drawn.
+    if (pinned_) {
+        pinned_->move(pinnedAt_);
+        if (pinnedUnder_)
+            pinned_->stackUnder(pinnedUnder_);
+        pinnedUnder_ = nullptr;
+    }
+    paintWhole(p, client_, QPoint(0, clientTop()), QRect(QPoint(0, clientTop()), client_->size()));
+    keepPinned();
+    return out;
 }
 
 void FormWidget::closeEvent(QCloseEvent* e)
@@ -135,6 +265,12 @@ void FormWidget::closeEvent(QCloseEvent* e)
 void FormWidget::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
+    // The client follows the window at once, shown or not (the scroll area
+    // sizes it only once shown), so that the resize procedure reads its
+    // new size.
+    if (layout())
+        layout()->activate();
+    client_->resize(scroller_->maximumViewportSize().expandedTo(client_->minimumSize()));
     if (isCurrent() && !form_->building_ && !programEnded())
         runHandler([&] { form_->formResize(); });
 }
@@ -258,14 +394,18 @@ void Form::releaseClosed()
 
 bool Form::visible() const { return widget_ && widget_->isVisible(); }
 
+// The whole window's, as designed, where the screen shows it smaller.
 int Form::outerWidthTwips() const
 {
-    return widget_ ? pixelsToTwips(widget_->frameGeometry().width()) : 0;
+    return widget_ ? pixelsToTwips(widget_->frameGeometry().width() + widget_->wholeSize().width() - widget_->width())
+                   : 0;
 }
 
 int Form::outerHeightTwips() const
 {
-    return widget_ ? pixelsToTwips(widget_->frameGeometry().height()) : 0;
+    return widget_
+        ? pixelsToTwips(widget_->frameGeometry().height() + widget_->wholeSize().height() - widget_->height())
+        : 0;
 }
 
 void Form::throwMissing(const QString& name) const

@@ -23,10 +23,16 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 #include <optional>
+
+class QPainter;
+class QRegion;
+class QScrollArea;
 
 namespace tav {
 
@@ -38,9 +44,21 @@ public:
     explicit FormWidget(Form* form);
     ~FormWidget() override;
     Form* form() const { return form_; }
-    // The client area, where controls are placed.
+    // The client area, where controls are placed. A window larger than the
+    // screen's available area is fitted to it as it opens; its client area
+    // keeps the size it was designed at, and what does not fit scrolls.
     QWidget* client() const { return client_; }
     void setClientSizeTwips(int width, int height);
+    // Where the client area starts in the window, below the menu bar.
+    int clientTop() const;
+    // A band along the client's top (the toolbar) that stays in view while
+    // the client scrolls.
+    void pinToTop(QWidget* band);
+    // The window as designed, its whole client area in view however small
+    // it is on the screen, as its page print and Copy take it: its size and
+    // its picture (at the window's ratio).
+    QSize wholeSize() const;
+    QPixmap grabWhole();
     // The window its form has loaded now (not one closed and waiting to go).
     bool isCurrent() const;
     // Centred in the screen's available area, frame and all; a window taller
@@ -58,8 +76,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Made no larger than `room`: a window that does not fit scrolls, with
+    // room for its scroll bar where there is.
+    void fitWithin(const QSize& room);
+    void keepPinned();
+    static void paintWhole(QPainter& p, QWidget* w, QPoint at, const QRegion& clip);
+
     QPointer<Form> form_;
     QWidget* client_;
+    QScrollArea* scroller_;
+    // The window's size as designed, menu bar included, and its client
+    // area's (none: not set).
+    QSize designed_;
+    QSize designedClient_;
+    QPointer<QWidget> pinned_;
+    QPoint pinnedAt_;
+    // The control the band lies under at rest, while it is raised.
+    QPointer<QWidget> pinnedUnder_;
     // The frame centre() went by, until the window system has framed the window.
     std::optional<QMargins> centredWithFrame_;
 };

@@ -60,8 +60,11 @@ int pageCut(int band, int menuBar, qreal ratio)
 
 QImage windowImage(QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
+    // A window smaller than its design on the screen is taken whole.
+    auto* form = qobject_cast<FormWidget*>(window);
+    const QSize grown = form ? form->wholeSize() - window->size() : QSize();
+    const QRect frame = window->frameGeometry().adjusted(0, 0, grown.width(), grown.height());
+    const QRect inner = window->geometry().adjusted(0, 0, grown.width(), grown.height());
     const int band = titleBand(window);
     const int left = inner.left() - frame.left();
     // The frame's sides and foot, with the title band for its top.
@@ -90,7 +93,7 @@ QImage windowImage(QWidget* window)
     }
     // The window's own pixels from the device row the band rounds to, where
     // the page print counts its cut from (pageCut).
-    QImage content = window->grab().toImage();
+    QImage content = (form ? form->grabWhole() : window->grab()).toImage();
     content.setDevicePixelRatio(1);
     out.setDevicePixelRatio(1);
     {
@@ -112,7 +115,7 @@ void captureActiveWindow(QWidget* active)
 namespace {
 
 // The window's rows above its client area: its menu bar.
-int aboveClient(const FormWidget* w) { return w->client()->mapTo(w, QPoint(0, 0)).y(); }
+int aboveClient(const FormWidget* w) { return w->clientTop(); }
 
 QColor backColor(Form& frm) { return frm.widget()->client()->palette().color(QPalette::Window); }
 

@@ -166,6 +166,7 @@ Frame* buildToolbar(FormWidget* w, const ToolbarSpec& spec)
 {
     Frame* frame = place<Frame>(w->client(), QStringLiteral("Frame4"), -30, -15, 10050, 705);
     frame->setFlat(false);
+    w->pinToTop(frame);
     for (const ToolbarButton* b : spec.buttons()) {
         ImageButton* img = place<ImageButton>(frame, b->name, b->left, b->top, 480, 480);
         img->setPicture(face(spec, b));

@@ -544,7 +544,7 @@ void TestImprimetabela::previewScrollsToEveryPart()
     QCOMPARE(w.widget()->client()->size(), client);
     PictureBox* page = w.ctl<PictureBox>(QStringLiteral("Picture1"));
     QCOMPARE(page->size(), QSize(qRound(11906 * zoom / 100.0 / 15), qRound(16838 * zoom / 100.0 / 15)));
-    auto* area = w.widget()->findChild<QScrollArea*>();
+    auto* area = w.widget()->findChild<QScrollArea*>(QStringLiteral("PageArea"));
     QVERIFY(area);
     const QRect sight = QRect(QPoint(0, 0), w.widget()->client()->size());
     for (const QPoint corner : {QPoint(0, 0), QPoint(page->width() - 1, 0), QPoint(0, page->height() - 1),
