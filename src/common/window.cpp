@@ -158,8 +158,15 @@ void FormWidget::fitWithin(const QSize& room)
         fitted.rheight() += bar;
     fitted = fitted.boundedTo(within);
     // A window that fits keeps its size; one made smaller keeps its client
-    // area whole, to scroll.
+    // area whole, to scroll. Its size falls on whole device pixels, which
+    // the window system then neither rounds nor places half a pixel off.
     if (fitted != designed_) {
+        const auto onDevice = [ratio](int v) {
+            while (v > 0 && std::abs(v * ratio - std::round(v * ratio)) > 1e-6)
+                --v;
+            return v;
+        };
+        fitted = QSize(onDevice(fitted.width()), onDevice(fitted.height()));
         client_->setMinimumSize(designedClient_);
         resize(fitted);
     }
