@@ -82,7 +82,13 @@ int fitness(const ppd_option_t* o)
     if (o->ui == PPD_UI_BOOLEAN && o->num_choices < 2)
         return 0;
     const bool standard = qstrcmp(o->keyword, "ColorModel") == 0;
-    if (!standard && !colourOptionName(o->keyword, o->text))
+    // Most of a driver's options are about something else: told so by a
+    // plain look before the words are read.
+    const auto mentions = [](const char* s) {
+        const QByteArray l = QByteArray(s).toLower();
+        return l.contains("colo") || l.contains("gray") || l.contains("grey") || l.contains("mono");
+    };
+    if (!standard && ((!mentions(o->keyword) && !mentions(o->text)) || !colourOptionName(o->keyword, o->text)))
         return 0;
     bool grey = false, colour = false;
     for (int i = 0; i < o->num_choices; ++i) {
