@@ -50,7 +50,7 @@ Reads reads(const ppd_choice_t& c)
     static const QRegularExpression grey(
         QStringLiteral("gr[ae]y|mono|black ?(and|&) ?white|black ?only|^black$|b ?[&/] ?w|^cmbw$|^bw$"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression colour(QStringLiteral("colou?r|rgb|cmyk"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression colour(QStringLiteral("colou?r|rgb|cmyk?"), QRegularExpression::CaseInsensitiveOption);
     for (const char* s : {c.text, c.choice}) {
         const QString w = QString::fromUtf8(s);
         if (grey.match(w).hasMatch())
@@ -122,10 +122,15 @@ Verdict judge(const QString& path)
         };
         if (!g || !c)
             v.fault = QStringLiteral("%1: grey %2, colour %3").arg(QString::fromUtf8(d.option), show(g), show(c));
-        else if (prints(g) == Reads::Colour || (prints(g) == Reads::Neither && reads(*c) == Reads::Neither))
+        else if (prints(g) != Reads::Grey)
             v.fault = QStringLiteral("%1: grey is %2").arg(QString::fromUtf8(d.option), show(g));
-        else if (prints(c) == Reads::Grey)
+        else if (prints(c) != Reads::Colour)
             v.fault = QStringLiteral("%1: colour is %2").arg(QString::fromUtf8(d.option), show(c));
+        // Saved, each is what the dialog shows.
+        else if (driverColour(ppd, {{d.option, d.grey}}).saved != ColourMode::Grey
+                 || driverColour(ppd, {{d.option, d.colour}}).saved != ColourMode::Colour)
+            v.fault = QStringLiteral("%1: a saved %2 or %3 is shown otherwise")
+                          .arg(QString::fromUtf8(d.option), show(g), show(c));
     } else if (v.offers) {
         v.fault = QStringLiteral("offers grey and colour, judged none");
     }
