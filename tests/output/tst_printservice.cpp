@@ -365,6 +365,8 @@ private slots:
     void dialogsPaperIsThePaperPrintedOn_data();
     void dialogsPaperIsThePaperPrintedOn();
     void everyPaperOfTheDriverPrints_data();
+    void pageIsTheDriversPaper_data();
+    void pageIsTheDriversPaper();
     void everyPaperOfTheDriverPrints();
     void stoppedAtEachStageOfTheDialog_data();
     void stoppedAtEachStageOfTheDialog();
@@ -2551,6 +2553,74 @@ void TestPrintService::everyPaperOfTheDriverPrints()
              name.constData());
     QString printed;
     QVERIFY2(onPaper(*job, QSizeF(p.width, p.length), &printed), qPrintable(printed));
+}
+
+void TestPrintService::pageIsTheDriversPaper_data()
+{
+    // The paper chosen by the driver's name in the program's own dialog;
+    // else the sheet's custom size (width, height in mm), the dialog
+    // opening on it (`dialog`) or, answered by the test, leaving the paper
+    // to the sheet.
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("sheetWidth");
+    QTest::addColumn<QString>("sheetHeight");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QSizeF>("page");
+    const QSizeF ra4(609, 864), b4(727, 1029), inches(612, 864);
+    QTest::newRow("RA4 in the dialog") << QStringLiteral("RA4") << QString() << QString() << true << ra4;
+    QTest::newRow("JIS B4 in the dialog") << QStringLiteral("JIS B4") << QString() << QString() << true << b4;
+    QTest::newRow("8.5 x 12 in in the dialog") << QStringLiteral("8.5 x 12 in") << QString() << QString() << true
+                                               << inches;
+    QTest::newRow("the sheet's 215 x 305 mm, through the dialog")
+        << QString() << QStringLiteral("215") << QStringLiteral("305") << true << ra4;
+    QTest::newRow("the sheet's 215 x 305 mm, left to the sheet")
+        << QString() << QStringLiteral("215") << QStringLiteral("305") << false << ra4;
+}
+
+// On a driver whose RA4 and JIS B4 are a few points short of the standard
+// sizes, with a paper of its own between the two RA4s, each page is the
+// driver's paper the job asks for, to the point: none lies past the
+// paper's edge, none is another paper of about its size.
+void TestPrintService::pageIsTheDriversPaper()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, sheetWidth);
+    QFETCH(QString, sheetHeight);
+    QFETCH(bool, dialog);
+    QFETCH(QSizeF, page);
+    const QString queue = QStringLiteral("short");
+    TestQueue q(service_, queue, PrintService::Driver::ShortSizes, QStringList{}, QByteArray{});
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    FprintPP& pp = pictureWindow();
+    if (!sheetWidth.isEmpty()) {
+        pp.ctl<QRadioButton>(QStringLiteral("Option3"))->click();
+        pp.ctl<QLineEdit>(QStringLiteral("Text1"))->setText(sheetWidth);
+        pp.ctl<QLineEdit>(QStringLiteral("Text2"))->setText(sheetHeight);
+        test::click(pp.ctl(QStringLiteral("Command2")));
+    }
+    std::unique_ptr<DialogAnswer> answer;
+    QString offered;
+    if (dialog) {
+        setDialogs(nullptr);
+        answer = std::make_unique<DialogAnswer>([&](QDialog* d) {
+            offered = d->findChild<QComboBox*>(QStringLiteral("paper"))->currentText();
+            if (!chosen.isEmpty())
+                chooseIn(d, "paper", chosen);
+        });
+    }
+    PrintChoice choice;
+    choice.queue = queue;
+    const std::optional<test::KeptJob> job = printThrough(f, false, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    if (answer)
+        QCOMPARE(answer->dialogs, 1);
+    QVERIFY(job);
+    qInfo("offered %s; %s", qPrintable(offered), qPrintable(job->options));
+    QString printed;
+    QVERIFY2(onPaper(*job, page, &printed), qPrintable(printed));
 }
 
 void TestPrintService::stoppedAtEachStageOfTheDialog_data()
