@@ -366,6 +366,8 @@ private slots:
     void dialogsPaperIsThePaperPrintedOn();
     void everyPaperOfTheDriverPrints_data();
     void pageIsTheDriversPaper_data();
+    void pictureLaidOutForThePaperPrintedOn_data();
+    void pictureLaidOutForThePaperPrintedOn();
     void pageIsTheDriversPaper();
     void everyPaperOfTheDriverPrints();
     void stoppedAtEachStageOfTheDialog_data();
@@ -2621,6 +2623,115 @@ void TestPrintService::pageIsTheDriversPaper()
     qInfo("offered %s; %s", qPrintable(offered), qPrintable(job->options));
     QString printed;
     QVERIFY2(onPaper(*job, page, &printed), qPrintable(printed));
+}
+
+void TestPrintService::pictureLaidOutForThePaperPrintedOn_data()
+{
+    // The queue's own defaults and the user's saved options for it; the
+    // sheet's paper ("A4", "Letter"; empty: as it opened) and orientation
+    // (Printer: as it opened); what the dialog chose (Printer and no paper:
+    // what the sheet started it on); and the sheet that shows the page the
+    // job goes out on.
+    QTest::addColumn<QStringList>("defaults");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("sheetPaper");
+    QTest::addColumn<int>("sheetOrientation");
+    QTest::addColumn<int>("chosenOrientation");
+    QTest::addColumn<QByteArray>("chosenMedia");
+    QTest::addColumn<QString>("shownPaper");
+    QTest::addColumn<bool>("shownLandscape");
+    const int printer = int(PrintChoice::Orientation::Printer), portrait = int(PrintChoice::Orientation::Portrait),
+              landscape = int(PrintChoice::Orientation::Landscape);
+    const QString a4 = QStringLiteral("A4"), letter = QStringLiteral("Letter");
+    const QByteArray none, letterMedia = "na_letter_8.5x11in", a4Media = "iso_a4_210x297mm";
+    QTest::newRow("portrait sheet as it opened, Landscape in the dialog")
+        << QStringList{} << none << QString() << printer << landscape << none << a4 << true;
+    QTest::newRow("landscape sheet, Portrait in the dialog")
+        << QStringList{} << none << a4 << landscape << portrait << none << a4 << false;
+    QTest::newRow("portrait sheet as it opened, the queue's landscape")
+        << QStringList{QStringLiteral("orientation-requested-default=4")} << none << QString() << printer << printer
+        << none << a4 << true;
+    QTest::newRow("portrait sheet as it opened, the user's saved landscape")
+        << QStringList{} << QByteArray("orientation-requested=4") << QString() << printer << printer << none << a4
+        << true;
+    QTest::newRow("A4 sheet as it opened, the queue's Letter")
+        << QStringList{QStringLiteral("PageSize=Letter")} << none << QString() << printer << printer << none << letter
+        << false;
+    QTest::newRow("Letter on the sheet, A4 in the dialog")
+        << QStringList{} << none << letter << printer << printer << a4Media << a4 << false;
+    QTest::newRow("A4 landscape on the sheet, Letter portrait in the dialog")
+        << QStringList{} << none << a4 << landscape << portrait << letterMedia << letter << false;
+}
+
+// The picture of the print set-up window laid out on the page the job goes
+// out on as the sheet lays it out for that paper and orientation, whether
+// the dialog, the queue or the user's saved options made them another than
+// the sheet showed: the same picture, in the same place, as printed from
+// the sheet set to them.
+void TestPrintService::pictureLaidOutForThePaperPrintedOn()
+{
+    QFETCH(QStringList, defaults);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, sheetPaper);
+    QFETCH(int, sheetOrientation);
+    QFETCH(int, chosenOrientation);
+    QFETCH(QByteArray, chosenMedia);
+    QFETCH(QString, shownPaper);
+    QFETCH(bool, shownLandscape);
+    const QString queue = QStringLiteral("laying");
+    TestQueue q(service_, queue, PrintService::Driver::Margins, defaults, saved);
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    const auto setSheet = [](FprintPP& pp, const QString& paper, bool landscape, bool orientationToo) {
+        if (paper == QLatin1String("Letter"))
+            pp.ctl<QRadioButton>(QStringLiteral("Option2"))->click();
+        else if (paper == QLatin1String("A4"))
+            pp.ctl<QRadioButton>(QStringLiteral("Option1"))->click();
+        if (orientationToo)
+            pp.ctl<QRadioButton>(landscape ? QStringLiteral("Option5") : QStringLiteral("Option4"))->click();
+    };
+    // The print as the row has it.
+    FprintPP& pp = pictureWindow();
+    setSheet(pp, sheetPaper, sheetOrientation == int(PrintChoice::Orientation::Landscape),
+             sheetOrientation != int(PrintChoice::Orientation::Printer));
+    if (chosenOrientation != int(PrintChoice::Orientation::Printer) || !chosenMedia.isEmpty()) {
+        PrintChoice choice;
+        choice.queue = queue;
+        choice.orientation = PrintChoice::Orientation(chosenOrientation);
+        choice.media = chosenMedia;
+        f.dialogs.answerPrinter(choice);
+    }
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    QCOMPARE(f.msgs.count(), 0);
+    QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    test::click(pp.ctl(QStringLiteral("Cancel")));
+    // The sheet set to the paper and orientation the job went out on, its
+    // dialog left as it opens.
+    setSheet(pictureWindow(), shownPaper, shownLandscape, true);
+    test::click(fprintpp().ctl(QStringLiteral("Command1")));
+    QCOMPARE(f.msgs.count(), 0);
+    jobs = service_.jobs(2);
+    QCOMPARE(jobs.size(), 2);
+    const QList<test::PrintedPage> printed = test::printedPages(jobs[0].pdf), shown = test::printedPages(jobs[1].pdf);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(printed[0].points, shown[0].points);
+    const QRectF ink = redInk(jobs[0]), expected = redInk(jobs[1]);
+    const QString said = QStringLiteral("on %1 x %2 pt: the picture at %3,%4 %5 x %6 pt (%7 % of the width), "
+                                        "the sheet's %8,%9 %10 x %11 pt (%12 %)")
+                             .arg(printed[0].points.width()).arg(printed[0].points.height())
+                             .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                             .arg(qRound(100 * ink.width() / printed[0].points.width()))
+                             .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())
+                             .arg(qRound(100 * expected.width() / shown[0].points.width()));
+    qInfo("%s", qPrintable(said));
+    QVERIFY(!expected.isEmpty());
+    QVERIFY2(std::abs(ink.left() - expected.left()) <= 1 && std::abs(ink.top() - expected.top()) <= 1
+                 && std::abs(ink.right() - expected.right()) <= 1 && std::abs(ink.bottom() - expected.bottom()) <= 1,
+             qPrintable(said));
 }
 
 void TestPrintService::stoppedAtEachStageOfTheDialog_data()
