@@ -29,7 +29,7 @@ QString tableCellText(const QVariant& v)
 }
 
 TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool printMode, double pageHeight,
-                          const TableSurface& metrics, ErrorHandler& h, int pageEnd)
+                          const TableSurface& metrics, ErrorHandler& h, int pageEnd, double pageWidth)
 {
     TablePage page;
     // A step left through Abort ends the rendering.
@@ -40,13 +40,88 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
     };
     page.firstRow = linha;
     const double cm = 567.0 * e;
-    // Labels and cells are centred in columns 2 cm apart; a text wider than
-    // its column is cut at the column's edge, a millimetre inside it, as the
-    // window's grid shows it, rather than run across the next column or off
-    // the paper.
+    // Labels and cells are centred in columns 2 cm apart, each with 1.8 cm
+    // of its own. On a page, a text wider than that takes the room its
+    // neighbours in the row leave free, up to the printable area's edges,
+    // and is cut (an ellipsis after what is left) only where it does not fit
+    // there; it never runs into a neighbour's text nor off the paper.
+    // Without a page each is cut at its column's edge.
     const double cellWidth = 1.8 * cm;
+    const double gap = 0.2 * cm;
     TableFont font{14 * e, true};
     double x = 0, y = 0;
+    // Where the row's texts (the label, then each cell) may lie, from `lo`
+    // to `hi`, about their column's centre.
+    struct Span {
+        double centre, lo, hi;
+    };
+    QList<Span> spans;
+    auto allot = [&](int i) {
+        const int n = table.impcolunas + 1;
+        spans.clear();
+        for (int k = 0; k < n; ++k) {
+            const double centre = k == 0 ? 3.5 * cm : 2 * (k + 2) * cm;
+            spans.append({centre, centre - cellWidth / 2, centre + cellWidth / 2});
+        }
+        if (pageWidth < 0)
+            return;
+        // Each text's width, none for an empty one; one of hundreds of
+        // characters is measured whole only where it may fit on the page.
+        QList<double> width(n, -1);
+        for (int k = 0; k < n; ++k) {
+            const QString text = k == 0 ? table.improtulo(i) : tableCellText(table.impcelula(k, i));
+            constexpr qsizetype kProbe = 64;
+            if (text.isEmpty())
+                continue;
+            const double probed = metrics.textWidth(text.left(kProbe), font);
+            width[k] = text.size() <= kProbe ? probed
+                       : probed > pageWidth  ? std::numeric_limits<double>::infinity()
+                                             : metrics.textWidth(text, font);
+        }
+        // Between two neighbours: where the left one's room ends and the
+        // right one's begins. A text that fits beside the other's own half
+        // column takes what it needs; else the room between the two halves
+        // is shared.
+        auto boundary = [&](int k, int m) {
+            const Span &a = spans[k], &b = spans[m];
+            const double ownA = std::min(width[k], cellWidth) / 2, ownB = std::min(width[m], cellWidth) / 2;
+            const double endA = a.centre + width[k] / 2, startB = b.centre - width[m] / 2;
+            if (endA + gap <= startB)
+                return (endA + startB) / 2;
+            if (endA + gap <= b.centre - ownB)
+                return endA + gap / 2;
+            if (startB - gap >= a.centre + ownA)
+                return startB - gap / 2;
+            return (a.centre + ownA + b.centre - ownB) / 2;
+        };
+        int last = -1;
+        for (int k = 0; k < n; ++k) {
+            if (width[k] < 0)
+                continue;
+            spans[k].lo = 0;
+            spans[k].hi = pageWidth;
+            if (last >= 0) {
+                const double b = boundary(last, k);
+                spans[last].hi = b - gap / 2;
+                spans[k].lo = b + gap / 2;
+            }
+            last = k;
+        }
+    };
+    // A text in its span: whole where it fits, about its centre as near as
+    // the span lets it lie; else cut at its column's edge, as the window's
+    // grid shows it.
+    auto place = [&](int k, const QString& text) {
+        const double centre = k == 0 ? 3.5 * cm : 2 * (k + 2) * cm;
+        const Span s = spans.value(k, {centre, centre - cellWidth / 2, centre + cellWidth / 2});
+        const double room = std::max(0.0, s.hi - s.lo);
+        double width = 0;
+        QString shown = metrics.elided(text, font, room, &width);
+        if (shown != text && room > cellWidth)
+            shown = metrics.elided(text, font, cellWidth, &width);
+        x = std::max(s.lo, std::min(s.centre - width / 2, s.hi - width));
+        return shown;
+    };
     // Text goes at the current position; the position then moves to the
     // start of the next line.
     auto print = [&](const QString& text) {
@@ -103,20 +178,14 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
         step([&] { x = 2.5 * cm; });
         step([&] { rule(2.5 * cm, y, x1, y); });
         step([&] { top = clng(y); });
+        spans.clear();
         step([&] {
-            double width = 0;
-            const QString label = metrics.elided(table.improtulo(i), font, cellWidth, &width);
-            x = 3.5 * cm - width / 2;
-            print(label);
+            allot(i);
+            print(place(0, table.improtulo(i)));
         });
         for (int j = 1; j <= table.impcolunas; ++j) {
             step([&] { y = top; });
-            step([&] {
-                double width = 0;
-                const QString cell = metrics.elided(tableCellText(table.impcelula(j, i)), font, cellWidth, &width);
-                x = 2 * (j + 2) * cm - width / 2;
-                print(cell);
-            });
+            step([&] { print(place(j, tableCellText(table.impcelula(j, i)))); });
         }
         if (stopped) {
             page.aborted = true;
@@ -461,7 +530,7 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
         });
         PictureSurface screen(preview);
         TablePage page = layoutTablePage(table, escala * fit, first, false, printableHeight * escala, metrics, t,
-                                         pageEndFor(starts, first, table.implinhas));
+                                         pageEndFor(starts, first, table.implinhas), area.printable.width() * escala);
         // The sheet is the whole paper; the page starts at its printable
         // corner, where the print starts.
         shiftPage(page, area.printable.left() * escala, area.printable.top() * escala);
@@ -497,7 +566,8 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
             return {};
         PrinterSurface paper(printer());
         const TablePage page =
-            layoutTablePage(table, fit, from, true, printableHeight, metrics, t, pageEndFor(starts, from, table.implinhas));
+            layoutTablePage(table, fit, from, true, printableHeight, metrics, t, pageEndFor(starts, from, table.implinhas),
+                            area.printable.width());
         drawTablePage(page, paper, nullptr);
         if (page.aborted)
             return {};

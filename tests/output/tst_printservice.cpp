@@ -310,6 +310,8 @@ private slots:
     void cleanup();
     void tableInsidePrintableArea();
     void endlessLabelsInsidePrintableArea();
+    void graphTablesPrintWhole_data();
+    void graphTablesPrintWhole();
     void pictureInsidePrintableArea_data();
     void pictureInsidePrintableArea();
     void insideTheMarginsTheServiceReports_data();
@@ -592,6 +594,59 @@ void TestPrintService::endlessLabelsInsidePrintableArea()
         QVERIFY2(start.size() > 3 && std::any_of(texts.begin(), texts.end(),
                                                  [&](const QString& t) { return t.startsWith(start); }),
                  qPrintable(start));
+}
+
+void TestPrintService::graphTablesPrintWhole_data()
+{
+    QTest::addColumn<QString>("page");
+    for (const char* p : {"FGrafico1", "FGrafico2", "FGrafico3", "FGrafico4", "FGrafico5", "FGrafico6", "FGrafico12"})
+        QTest::newRow(p) << QString::fromLatin1(p);
+}
+
+// Each graph page's table at the page's own inputs, printed from the
+// preview as it opens on the queue's A4: every header, label and value
+// whole, as the page computed it (none cut, no ellipsis), and every word
+// inside the printable area.
+void TestPrintService::graphTablesPrintWhole()
+{
+    QFETCH(QString, page);
+    OfficeFixture f;
+    Form& g = windowNamed(page);
+    g.show();
+    const TabelaImp& table = tabelaimp();
+    QVERIFY2(table.implinhas > 0, "the page computed no table");
+    QStringList texts;
+    for (int i = 0; i <= table.implinhas; ++i) {
+        texts << table.improtulo(i);
+        for (int j = 1; j <= table.impcolunas; ++j)
+            texts << tableCellText(table.impcelula(j, i));
+    }
+    test::click(g.ctl(QStringLiteral("Image10")));
+    test::click(g.ctl(QStringLiteral("Image7")));
+    FPrintPreview& w = fprintpreview();
+    QVERIFY(w.visible());
+    test::click(w.ctl(QStringLiteral("Command3")));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    const QStringList outside = wordsOutside(jobs[0], kPrintableA4);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 5).join(QStringLiteral("; "))));
+    QStringList printed, cut;
+    for (const test::PrintedPage& p : test::printedPages(jobs[0].pdf))
+        for (const test::PrintedWord& word : p.words) {
+            printed << word.text;
+            if (word.text.contains(QChar(0x2026)))
+                cut << word.text;
+        }
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cut.join(QStringLiteral(" | "))));
+    // Each text's words, each as often as the texts have it.
+    QStringList missing;
+    for (const QString& t : texts)
+        for (const QString& word : t.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (!printed.removeOne(word))
+                missing << word;
+    qInfo("%lld rows of %d columns", qlonglong(table.implinhas), table.impcolunas);
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not printed whole: ") + missing.join(QStringLiteral(" | "))));
 }
 
 void TestPrintService::pictureInsidePrintableArea_data()
