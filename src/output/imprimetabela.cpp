@@ -28,6 +28,15 @@ QString tableCellText(const QVariant& v)
     }
 }
 
+namespace {
+// What of a text hundreds of characters long is measured first.
+constexpr qsizetype kProbe = 64;
+// `text` cut to `width`, as TableSurface::elided; `probed`, when known, is
+// the width of its first kProbe characters.
+QString cutText(const TableSurface& metrics, const QString& text, const TableFont& font, double width, double* drawn,
+                double probed = -1);
+} // namespace
+
 TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool printMode, double pageHeight,
                           const TableSurface& metrics, ErrorHandler& h, int pageEnd, double pageWidth)
 {
@@ -54,6 +63,8 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
     // to `hi`, about their column's centre.
     struct Span {
         double centre, lo, hi;
+        double width = -1;  // the text's whole width; -1: not measured
+        double probed = -1; // a long text's: the width of its start
     };
     QList<Span> spans;
     auto allot = [&](int i) {
@@ -61,22 +72,24 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
         spans.clear();
         for (int k = 0; k < n; ++k) {
             const double centre = k == 0 ? 3.5 * cm : 2 * (k + 2) * cm;
-            spans.append({centre, centre - cellWidth / 2, centre + cellWidth / 2});
+            spans.append({centre, centre - cellWidth / 2, centre + cellWidth / 2, -1, -1});
         }
         if (pageWidth < 0)
             return;
-        // Each text's width, none for an empty one; one of hundreds of
-        // characters is measured whole only where it may fit on the page.
+        // Each text's width, none for an empty one. One of hundreds of
+        // characters is only probed here, and taken as wider than any room.
         QList<double> width(n, -1);
         for (int k = 0; k < n; ++k) {
             const QString text = k == 0 ? table.improtulo(i) : tableCellText(table.impcelula(k, i));
-            constexpr qsizetype kProbe = 64;
             if (text.isEmpty())
                 continue;
-            const double probed = metrics.textWidth(text.left(kProbe), font);
-            width[k] = text.size() <= kProbe ? probed
-                       : probed > pageWidth  ? std::numeric_limits<double>::infinity()
-                                             : metrics.textWidth(text, font);
+            const double w = metrics.textWidth(text.left(kProbe), font);
+            if (text.size() <= kProbe) {
+                width[k] = w;
+            } else {
+                width[k] = std::numeric_limits<double>::infinity();
+                spans[k].probed = w;
+            }
         }
         // Between two neighbours: where the left one's room ends and the
         // right one's begins. A text that fits beside the other's own half
@@ -98,6 +111,7 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
         for (int k = 0; k < n; ++k) {
             if (width[k] < 0)
                 continue;
+            spans[k].width = width[k];
             spans[k].lo = 0;
             spans[k].hi = pageWidth;
             if (last >= 0) {
@@ -113,12 +127,15 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
     // grid shows it.
     auto place = [&](int k, const QString& text) {
         const double centre = k == 0 ? 3.5 * cm : 2 * (k + 2) * cm;
-        const Span s = spans.value(k, {centre, centre - cellWidth / 2, centre + cellWidth / 2});
+        const Span s = spans.value(k, {centre, centre - cellWidth / 2, centre + cellWidth / 2, -1, -1});
         const double room = std::max(0.0, s.hi - s.lo);
-        double width = 0;
-        QString shown = metrics.elided(text, font, room, &width);
-        if (shown != text && room > cellWidth)
-            shown = metrics.elided(text, font, cellWidth, &width);
+        double width = s.width;
+        // A long text whose start fits is measured whole.
+        if (std::isinf(width) && s.probed >= 0 && s.probed <= room)
+            width = metrics.textWidth(text, font);
+        QString shown = text;
+        if (width < 0 || width > room)
+            shown = cutText(metrics, text, font, std::min(room, cellWidth), &width, s.probed);
         x = std::max(s.lo, std::min(s.centre - width / 2, s.hi - width));
         return shown;
     };
@@ -217,16 +234,24 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
 
 QString TableSurface::elided(const QString& text, const TableFont& font, double width, double* drawn) const
 {
+    return cutText(*this, text, font, width, drawn);
+}
+
+namespace {
+
+QString cutText(const TableSurface& metrics, const QString& text, const TableFont& font, double width, double* drawn,
+                double probed)
+{
     // A text hundreds of characters long is not measured whole: a start of
     // it already too wide says it is cut, and the search for the cut keeps
     // to about twice the characters that fit.
-    constexpr qsizetype kProbe = 64;
     qsizetype measuredChars = text.size();
     double measured = 0;
-    if (measuredChars > kProbe && (measured = textWidth(text.left(kProbe), font)) > width)
+    if (measuredChars > kProbe
+        && (measured = probed >= 0 ? probed : metrics.textWidth(text.left(kProbe), font)) > width)
         measuredChars = kProbe;
     else
-        measured = textWidth(text, font);
+        measured = metrics.textWidth(text, font);
     QString out = text;
     if (measured > width) {
         // The longest start that fits with the ellipsis after it: `fits`
@@ -234,11 +259,11 @@ QString TableSurface::elided(const QString& text, const TableFont& font, double 
         const QString dots(QChar(0x2026));
         qsizetype fits = 0, fails = measuredChars;
         const qsizetype few = qsizetype(2 * measuredChars * width / measured) + 8;
-        if (few < fails && textWidth(text.left(few) + dots, font) > width)
+        if (few < fails && metrics.textWidth(text.left(few) + dots, font) > width)
             fails = few;
         while (fails - fits > 1) {
             const qsizetype mid = (fits + fails) / 2;
-            if (textWidth(text.left(mid) + dots, font) <= width)
+            if (metrics.textWidth(text.left(mid) + dots, font) <= width)
                 fits = mid;
             else
                 fails = mid;
@@ -247,7 +272,7 @@ QString TableSurface::elided(const QString& text, const TableFont& font, double 
         if (fits > 0 && text.at(fits - 1).isHighSurrogate())
             --fits;
         out = fits > 0 ? text.left(fits) + dots : dots;
-        measured = textWidth(out, font);
+        measured = metrics.textWidth(out, font);
         if (measured > width) {
             out.clear();
             measured = 0;
@@ -257,6 +282,8 @@ QString TableSurface::elided(const QString& text, const TableFont& font, double 
         *drawn = measured;
     return out;
 }
+
+} // namespace
 
 void drawTablePage(const TablePage& page, TableSurface& texts, TableSurface* rules)
 {
