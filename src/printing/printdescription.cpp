@@ -139,10 +139,6 @@ QList<Media> mediaOf(ipp_t* attrs)
     return out;
 }
 
-// The largest driver description taken: real ones are a few megabytes at
-// most, and one larger is not read into memory.
-constexpr qint64 kLargestDescription = 16 << 20;
-
 // A driver description fetched, or why not. No description and no error:
 // the queue has no driver of its own.
 struct Fetched {
@@ -235,10 +231,10 @@ Fetched readDescription(Call& call, http_t* http)
 {
     const QString cutOff = QStringLiteral("The printer's driver description came cut off");
     const QString tooLarge = QStringLiteral("The printer's driver description is larger than any printer's (over %1 MB)")
-                                 .arg(kLargestDescription >> 20);
+                                 .arg(kLargestAnswer >> 20);
     const bool chunked = qstricmp(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING), "chunked") == 0;
     const bool byLength = !chunked && *httpGetField(http, HTTP_FIELD_CONTENT_LENGTH) != 0;
-    if (byLength && httpGetLength2(http) > kLargestDescription)
+    if (byLength && httpGetLength2(http) > kLargestAnswer)
         return {nullptr, tooLarge};
     const auto notKept = [](int error) {
         return QStringLiteral("The printer's driver description cannot be kept: %1")
@@ -253,7 +249,7 @@ Fetched readDescription(Call& call, http_t* http)
     char buffer[32768];
     while (!call.over() && (n = httpRead2(http, buffer, sizeof buffer)) > 0) {
         total += n;
-        if (total > kLargestDescription)
+        if (total > kLargestAnswer)
             break;
         if (!writeAll(fd, buffer, size_t(n))) {
             keepError = errno ? errno : EIO;
@@ -273,7 +269,7 @@ Fetched readDescription(Call& call, http_t* http)
         return {};
     }
     QString error;
-    if (total > kLargestDescription)
+    if (total > kLargestAnswer)
         error = tooLarge;
     else if (keepError)
         error = notKept(keepError);

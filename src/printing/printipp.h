@@ -30,6 +30,12 @@ double points(int hundredthsOfMm);
 // 297.6 by 419.5, and a photo paper of 297 by 421).
 bool sameSize(const QSizeF& a, const QSizeF& b);
 
+// The largest answer read, a driver's description or an IPP answer: real
+// ones are a few megabytes at most, and one larger is not read into memory.
+constexpr qint64 kLargestAnswer = 16 << 20;
+// Why an answer larger than that is not taken.
+QString tooLargeText();
+
 // One connection to the print service with all that belongs to it: the
 // print library's connection, the cut that ends a read under way on the
 // socket it has now, and its reconnect. Every request takes the connection
@@ -59,8 +65,10 @@ public:
     // not a request: its timeout, its state.
     http_t* raw() const { return http_; }
     // The connection fit for a request: opened again when the service
-    // closed it after its last answer, or it is in error, or an answer on
-    // it was left unread; null when there is none. On the owner's thread.
+    // closed it after its last answer, or it is in error, or anything on it
+    // was left unread (on the socket, or already in the library's buffer):
+    // each answer is its own request's. Null when there is none. On the
+    // owner's thread.
     http_t* ready();
     // Opened again now (a request that did not go out goes once more),
     // the cut following; false when it cannot be within the limit, or the
@@ -74,6 +82,7 @@ public:
         NotSent,    // it did not go out whole, even on a new connection: the service cannot have acted on it
         Refused,    // the service answered no (its HTTP status, or a password no call gives)
         Unanswered, // it went out whole and its answer did not come whole: it may have been acted on
+        TooLarge,   // it went out whole and its answer grew past kLargestAnswer: not read further
         Answered,   // answered (`*response`), whatever the answer says
     };
     // Sends `request` (kept by the caller) to `resource` and reads the

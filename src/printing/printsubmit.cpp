@@ -52,7 +52,8 @@ Release sendOnce(Call& call, ipp_t* r, const char* resource)
     switch (call.connection().exchange(r, resource, &response)) {
     case ipp::Connection::Sent::NotSent: return Release::NotSent;
     case ipp::Connection::Sent::Refused: return Release::Refused;
-    case ipp::Connection::Sent::Unanswered: return Release::Unanswered;
+    case ipp::Connection::Sent::Unanswered:
+    case ipp::Connection::Sent::TooLarge: return Release::Unanswered;
     case ipp::Connection::Sent::Answered: break;
     }
     const ipp_status_t answered = ippGetStatusCode(response);
@@ -120,7 +121,7 @@ int createJob(Call& call, const QByteArray& name, const QByteArray& title, const
     const ipp::Connection::Sent sent = connection.exchange(r, resource.constData(), &answer);
     connection.noteAnswer(sent, answer);
     ippDelete(r);
-    *mayBeMade = sent == ipp::Connection::Sent::Unanswered;
+    *mayBeMade = sent == ipp::Connection::Sent::Unanswered || sent == ipp::Connection::Sent::TooLarge;
     ipp_attribute_t* id = failed() ? nullptr : ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER);
     const int made = id ? ippGetInteger(id, 0) : 0;
     ippDelete(answer);
