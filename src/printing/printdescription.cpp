@@ -191,6 +191,12 @@ http_status_t requestDescription(Call& call, const QByteArray& resource)
         }
         if (call.over())
             return HTTP_STATUS_ERROR;
+        // Closed unsaid as the request went: asked once more, on a new
+        // connection (it only asks).
+        if (status == HTTP_STATUS_ERROR && !reconnected && connection.reconnect()) {
+            reconnected = true;
+            continue;
+        }
         // A password is declined at once (the call's password callback);
         // the local service's own certificate may still do.
         if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated) {
@@ -203,14 +209,16 @@ http_status_t requestDescription(Call& call, const QByteArray& resource)
 }
 
 // What the answer's status says: a description to read (true), else
-// nothing of it (`*out` as it is: no answer at all, the connection lost
-// before one, leaves the printer's attributes, as for a queue without a
-// driver) or a failure said (refused, or a password asked).
+// nothing of it (`*out` as it is: a queue without a driver) or a failure
+// said (no answer, refused, or a password asked): a printer is never
+// described without its driver unsaid.
 bool aDescriptionComes(http_status_t status, Fetched* out)
 {
-    if (status == HTTP_STATUS_NOT_FOUND || status == HTTP_STATUS_ERROR)
+    if (status == HTTP_STATUS_NOT_FOUND)
         return false;
-    if (status == HTTP_STATUS_UNAUTHORIZED)
+    if (status == HTTP_STATUS_ERROR)
+        out->error = QStringLiteral("The print service did not give the printer's driver description");
+    else if (status == HTTP_STATUS_UNAUTHORIZED)
         out->error = outcomeText(Outcome::Password);
     else if (status != HTTP_STATUS_OK)
         out->error = QStringLiteral("The print service did not give the printer's driver description (%1 %2)")

@@ -190,6 +190,13 @@ bool Connection::lend(const std::function<void(http_t*)>& use)
     const QByteArray server = cupsServer();
     cupsSetServer("/dev/null");
     use(http);
+    // A service that closed the connection unsaid as the request went: the
+    // library answers as if the queue were not there. Once more, on a new
+    // connection (the library's requests here only ask).
+    if ((httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) && reconnect()) {
+        follow();
+        use(http);
+    }
     cupsSetServer(server.constData());
     follow();
     return true;
@@ -282,7 +289,11 @@ Connection::Sent Connection::exchange(ipp_t* request, const char* resource, ipp_
 ipp_t* Connection::ask(ipp_t* request, const char* resource)
 {
     ipp_t* response = nullptr;
-    const Sent sent = exchange(request, resource, &response);
+    Sent sent = exchange(request, resource, &response);
+    // A service that closed the connection unsaid as the request went: once
+    // more on a new one, what is asked here being only asked.
+    if (sent == Sent::Unanswered && reconnect())
+        sent = exchange(request, resource, &response);
     ippDelete(request);
     noteAnswer(sent, response);
     return response;

@@ -93,8 +93,10 @@ public:
     // connection, and one that went whole is never sent again (but after the
     // service answered that it wants the user's name). On the owner's thread.
     Sent exchange(ipp_t* request, const char* resource, ipp_t** response);
-    // The same in the library's way: the answer or null, `request` deleted,
-    // the library's last error set as its own requests set it.
+    // The same in the library's way, for a request that only asks (or asks
+    // again what may have been done, as a withdrawal does): one unanswered
+    // goes once more on a new connection. The answer or null, `request`
+    // deleted, the library's last error set as its own requests set it.
     ipp_t* ask(ipp_t* request, const char* resource);
     // Lends the connection to the print library for one request of its own
     // (where it reads the user's lpoptions around it): `use` runs only on a
@@ -105,7 +107,9 @@ public:
     // connection the library would open of its own (its search among every
     // printer, for a queue it did not find over this one) goes nowhere.
     // Not lent after an answer that was an HTTP error, on which the library
-    // opens the connection again by itself as its request goes.
+    // opens the connection again by itself as its request goes. `use` runs
+    // once more on a new connection when the connection failed under it
+    // (it only asks, and takes nothing from a run that failed so).
     // On the owner's thread.
     bool lend(const std::function<void(http_t*)>& use);
     // The library's last error set from what an exchange came to.

@@ -628,6 +628,8 @@ private slots:
     void anEndlessDescriptionEndsAtTheCallsLimit();
     void whatTheLibraryAsksEndsAtTheCallsLimit_data();
     void whatTheLibraryAsksEndsAtTheCallsLimit();
+    void aConnectionClosedUnsaidIsOpenedAgain_data();
+    void aConnectionClosedUnsaidIsOpenedAgain();
     void anAnswerIsBoundedAsADescriptionIs_data();
     void anAnswerIsBoundedAsADescriptionIs();
     void eachAnswerIsItsOwnRequests_data();
@@ -889,6 +891,56 @@ void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit()
     QVERIFY(fake.endlessBegun() > 0);
     QCOMPARE(fake.endlessUnderWay(), 0);
     QVERIFY2(fake.longestEndlessMs() < std::max(limit, 2000) + 3000, qPrintable(QString::number(fake.longestEndlessMs())));
+}
+
+void TestPrintDescription::aConnectionClosedUnsaidIsOpenedAgain_data()
+{
+    QTest::addColumn<bool>("said");
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("every answer says Connection: close, waited for") << true << true;
+    QTest::newRow("every connection closed after its answer unsaid, waited for") << false << true;
+    QTest::newRow("every connection closed after its answer unsaid, in the background") << false << false;
+}
+
+// A service that closes the connection after each answer, saying so or
+// not, through the test's real service: the queue is described with its
+// driver (its papers by the driver's names, its options, its colour
+// choices) and with what the user saved for it, never without them unsaid.
+void TestPrintDescription::aConnectionClosedUnsaidIsOpenedAgain()
+{
+    if (!serviceRuns_)
+        QSKIP(qPrintable(whyNot_));
+    QFETCH(bool, said);
+    QFETCH(bool, waiting);
+    ShortLimits limits(10000, 2000);
+    QDir().mkpath(service_.home() + QStringLiteral("/.cups"));
+    QFile saved(service_.home() + QStringLiteral("/.cups/lpoptions"));
+    QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    saved.write("Dest " + kDriverQueue.toUtf8() + " MediaType=Glossy\n");
+    saved.close();
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    behind.proxy().closeAfterAnswer(test::IppProxy::kEveryRequest, said);
+    const std::optional<printservice::Description> got = test::describedWaitingOrNot(waiting, kDriverQueue, 20000);
+    saved.remove();
+    QVERIFY(got);
+    const printservice::Description& d = *got;
+    const printservice::Property* type = nullptr;
+    for (const printservice::Property& p : d.properties)
+        if (p.keyword == "MediaType")
+            type = &p;
+    const printservice::Media a4 = d.defaultPaper();
+    qInfo("answered %d, error \"%s\"; %lld options, MediaType \"%s\"; A4 \"%s\" by the driver's \"%s\"; grey "
+          "\"%s\"; saved MediaType \"%s\"; %d description(s) asked",
+          d.answered, qPrintable(d.error), qlonglong(d.properties.size()), type ? type->current.constData() : "",
+          qPrintable(a4.label), a4.keyword.constData(), d.driverGrey.constData(),
+          printservice::optionValue(d.saved, "MediaType").constData(), behind.proxy().seen(test::IppProxy::kPpdGet));
+    QVERIFY2(d.answered, qPrintable(d.error));
+    QVERIFY(type);
+    QCOMPARE(type->current, QByteArray("Glossy"));
+    QCOMPARE(printservice::optionValue(d.saved, "MediaType"), QByteArray("Glossy"));
+    QCOMPARE(a4.keyword, QByteArray("A4"));
+    QCOMPARE(d.driverGrey, QByteArray("Gray"));
 }
 
 void TestPrintDescription::anAnswerIsBoundedAsADescriptionIs_data()
