@@ -134,9 +134,10 @@ int createJob(Call& call, const QByteArray& name, const QByteArray& title, const
 // print let go went out; one cancelled or aborted did not. One still held
 // under the print's own identity is let go once more (the service read the
 // release and did not carry it out: it lost the connection, or restarted):
-// it prints once. Where it cannot be let go it is withdrawn, and the user
-// told that it was held and not printed; where none of that can be told,
-// that it may have gone out.
+// it prints once. Where it cannot be let go it is withdrawn, and only once
+// withdrawn is the user told that it was held and not printed: a second
+// release refused may be one the first, carried out late, made pointless.
+// Where none of that can be told, that it may have gone out.
 JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArray& holdUntil, const QObject* owner)
 {
     // Written on the call's thread, read here even when the call was given
@@ -145,6 +146,7 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
         std::atomic<JobStand> stand{JobStand::Unknown};
         std::atomic<bool> committed{false}; // the release may go out again
         std::atomic<bool> letGo{false};     // let go by the release sent again
+        std::atomic<bool> withdrawn{false}; // cancelled while still held: it cannot print
     };
     auto seen = std::make_shared<Seen>();
     const Outcome outcome = runBoundedEvenIfKnownDown(
@@ -159,10 +161,22 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
                 withdrawLater(uuid, id);
                 return;
             }
+            // Withdrawn while still held; what the job is then, as the
+            // service shows it after.
+            const auto withdraw = [&] {
+                if (!withdrawOwnJob(call.connection(), uuid, id)) {
+                    withdrawLater(uuid, id);
+                    seen->stand = JobStand::Unknown;
+                    return;
+                }
+                const JobStand after = jobStand(call.connection(), uuid, id);
+                seen->withdrawn = after == JobStand::Ended;
+                seen->stand = seen->withdrawn ? JobStand::Held : JobStand::Unknown;
+            };
             switch (release(call, id, holdUntil)) {
             case Release::Done: seen->letGo = true; break;
             case Release::NotSent:
-            case Release::Refused: withdrawNow(call, uuid, id); break;
+            case Release::Refused: withdraw(); break;
             case Release::Unanswered: {
                 // Gone out again and unanswered: what the service did with
                 // it is looked at once more; one still held was not let go
@@ -171,7 +185,7 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
                 const bool later = !holdUntil.isEmpty() && holdUntil != "no-hold";
                 seen->stand = now == JobStand::Held && later ? JobStand::Unknown : now;
                 if (seen->stand == JobStand::Held)
-                    withdrawNow(call, uuid, id);
+                    withdraw();
                 break;
             }
             }
@@ -184,8 +198,11 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
         answer.abandoned = true;
         return answer;
     }
-    // Given up before it was let go again, a job seen held was withdrawn.
-    const JobStand found = outcome == Outcome::Done || (seen->stand == JobStand::Held && !seen->committed)
+    // Given up before it was let go again, a job seen held is withdrawn
+    // (nothing lets it go); one let go again, only once seen withdrawn.
+    const bool heldForGood = !seen->committed || seen->withdrawn;
+    const JobStand found = (outcome == Outcome::Done || (seen->stand == JobStand::Held && !seen->committed))
+                                   && (seen->stand != JobStand::Held || heldForGood)
                                ? seen->stand.load()
                                : JobStand::Unknown;
     const bool letGo = outcome == Outcome::Done && seen->letGo;
