@@ -276,7 +276,8 @@ Connection::Sent Connection::exchange(ipp_t* request, const char* resource, ipp_
             if (!reading.tooLarge)
                 return Sent::Unanswered;
             // The rest goes with the connection, and what the answer took
-            // goes back to the system (freed, it would stay the program's).
+            // goes back to the system as far as the allocator lets it
+            // (freed, it would stay the program's).
             httpShutdown(http);
             malloc_trim(0);
             return Sent::TooLarge;

@@ -953,7 +953,7 @@ void TestPrintDescription::anAnswerIsBoundedAsADescriptionIs_data()
 // An answer to what the printer is that grows without end, each text of it
 // its own, as fast as it is read: read no further than the largest
 // description taken (16 MiB), the call given up then with its reason, well
-// before its limit, and the memory it took given back.
+// before its limit; the program's memory grows by less than twice that.
 void TestPrintDescription::anAnswerIsBoundedAsADescriptionIs()
 {
     QFETCH(bool, waiting);
