@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -63,6 +64,12 @@ bool sameSize(const QSizeF& a, const QSizeF& b)
     return std::abs(a.width() - b.width()) < 1 && std::abs(a.height() - b.height()) < 1;
 }
 
+QString tooLargeText()
+{
+    return QStringLiteral("The print service's answer is larger than any printer's (over %1 MB)")
+        .arg(kLargestAnswer >> 20);
+}
+
 namespace {
 
 // Which socket `fd` is: its inode, as its number may be another's after a
@@ -73,7 +80,15 @@ unsigned long long socketOf(int fd)
     return fd >= 0 && ::fstat(fd, &s) == 0 ? (unsigned long long)s.st_ino : 0;
 }
 
-// Reads `length` bytes of an answer, fewer only at its end or an error.
+// An answer read so far.
+struct Reading {
+    http_t* http;
+    qint64 total = 0;
+    bool tooLarge = false;
+};
+
+// Reads `length` bytes of an answer, fewer only at its end or an error, and
+// none past kLargestAnswer in all.
 // The library's own reading of an answer gives up at the first silence of
 // the connection's timeout (a tenth of a second, so that the owner's limit
 // is looked at that often): a loaded machine, or a service slow to go on,
@@ -81,14 +96,19 @@ unsigned long long socketOf(int fd)
 // timeout callback says: until the owner's limit, or its cut.
 ssize_t readWhole(void* data, ipp_uchar_t* buffer, size_t length)
 {
-    auto* http = static_cast<http_t*>(data);
+    auto* reading = static_cast<Reading*>(data);
+    if (reading->total + qint64(length) > kLargestAnswer) {
+        reading->tooLarge = true;
+        return -1;
+    }
     size_t got = 0;
     while (got < length) {
-        const ssize_t n = httpRead2(http, reinterpret_cast<char*>(buffer) + got, length - got);
+        const ssize_t n = httpRead2(reading->http, reinterpret_cast<char*>(buffer) + got, length - got);
         if (n <= 0)
             break;
         got += size_t(n);
     }
+    reading->total += qint64(got);
     return got > 0 ? ssize_t(got) : -1;
 }
 
@@ -142,8 +162,11 @@ http_t* Connection::ready()
         return http_;
     // A service that closed the connection without saying so: the
     // library's write on it would fail, and the library would open it again.
+    // Anything the library has read and not handed over is an answer nobody
+    // asked for: the next request would take it for its own.
     if (httpGetFd(http_) < 0 || httpError(http_) != 0 || httpGetState(http_) != HTTP_STATE_WAITING
-        || qstricmp(httpGetField(http_, HTTP_FIELD_CONNECTION), "close") == 0 || closedByPeer(httpGetFd(http_)))
+        || qstricmp(httpGetField(http_, HTTP_FIELD_CONNECTION), "close") == 0 || httpGetReady(http_) > 0
+        || closedByPeer(httpGetFd(http_)))
         reconnect();
     return http_;
 }
@@ -167,6 +190,13 @@ bool Connection::lend(const std::function<void(http_t*)>& use)
     const QByteArray server = cupsServer();
     cupsSetServer("/dev/null");
     use(http);
+    // A service that closed the connection unsaid as the request went: the
+    // library answers as if the queue were not there. Once more, on a new
+    // connection (the library's requests here only ask).
+    if ((httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) && reconnect()) {
+        follow();
+        use(http);
+    }
     cupsSetServer(server.constData());
     follow();
     return true;
@@ -237,12 +267,19 @@ Connection::Sent Connection::exchange(ipp_t* request, const char* resource, ipp_
             return Sent::Refused;
         }
         ipp_t* answer = ippNew();
+        Reading reading{http};
         state = IPP_STATE_IDLE;
         while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)
-            state = ippReadIO(http, &readWhole, 1, nullptr, answer);
+            state = ippReadIO(&reading, &readWhole, 1, nullptr, answer);
         if (state == IPP_STATE_ERROR) {
             ippDelete(answer);
-            return Sent::Unanswered;
+            if (!reading.tooLarge)
+                return Sent::Unanswered;
+            // The rest goes with the connection, and what the answer took
+            // goes back to the system (freed, it would stay the program's).
+            httpShutdown(http);
+            malloc_trim(0);
+            return Sent::TooLarge;
         }
         *response = answer;
         return Sent::Answered;
@@ -252,7 +289,11 @@ Connection::Sent Connection::exchange(ipp_t* request, const char* resource, ipp_
 ipp_t* Connection::ask(ipp_t* request, const char* resource)
 {
     ipp_t* response = nullptr;
-    const Sent sent = exchange(request, resource, &response);
+    Sent sent = exchange(request, resource, &response);
+    // A service that closed the connection unsaid as the request went: once
+    // more on a new one, what is asked here being only asked.
+    if (sent == Sent::Unanswered && reconnect())
+        sent = exchange(request, resource, &response);
     ippDelete(request);
     noteAnswer(sent, response);
     return response;
@@ -276,6 +317,9 @@ void Connection::noteAnswer(Sent sent, ipp_t* response) const
                       httpStatus(status), 0);
         break;
     }
+    case Sent::TooLarge:
+        _cupsSetError(IPP_STATUS_ERROR_INTERNAL, tooLargeText().toUtf8().constData(), 0);
+        break;
     case Sent::NotSent:
     case Sent::Unanswered: _cupsSetError(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, nullptr, 0); break;
     }

@@ -30,6 +30,12 @@ double points(int hundredthsOfMm);
 // 297.6 by 419.5, and a photo paper of 297 by 421).
 bool sameSize(const QSizeF& a, const QSizeF& b);
 
+// The largest answer read, a driver's description or an IPP answer: real
+// ones are a few megabytes at most, and one larger is not read into memory.
+constexpr qint64 kLargestAnswer = 16 << 20;
+// Why an answer larger than that is not taken.
+QString tooLargeText();
+
 // One connection to the print service with all that belongs to it: the
 // print library's connection, the cut that ends a read under way on the
 // socket it has now, and its reconnect. Every request takes the connection
@@ -59,8 +65,10 @@ public:
     // not a request: its timeout, its state.
     http_t* raw() const { return http_; }
     // The connection fit for a request: opened again when the service
-    // closed it after its last answer, or it is in error, or an answer on
-    // it was left unread; null when there is none. On the owner's thread.
+    // closed it after its last answer, or it is in error, or anything on it
+    // was left unread (on the socket, or already in the library's buffer):
+    // each answer is its own request's. Null when there is none. On the
+    // owner's thread.
     http_t* ready();
     // Opened again now (a request that did not go out goes once more),
     // the cut following; false when it cannot be within the limit, or the
@@ -74,6 +82,7 @@ public:
         NotSent,    // it did not go out whole, even on a new connection: the service cannot have acted on it
         Refused,    // the service answered no (its HTTP status, or a password no call gives)
         Unanswered, // it went out whole and its answer did not come whole: it may have been acted on
+        TooLarge,   // it went out whole and its answer grew past kLargestAnswer: not read further
         Answered,   // answered (`*response`), whatever the answer says
     };
     // Sends `request` (kept by the caller) to `resource` and reads the
@@ -84,8 +93,10 @@ public:
     // connection, and one that went whole is never sent again (but after the
     // service answered that it wants the user's name). On the owner's thread.
     Sent exchange(ipp_t* request, const char* resource, ipp_t** response);
-    // The same in the library's way: the answer or null, `request` deleted,
-    // the library's last error set as its own requests set it.
+    // The same in the library's way, for a request that only asks (or asks
+    // again what may have been done, as a withdrawal does): one unanswered
+    // goes once more on a new connection. The answer or null, `request`
+    // deleted, the library's last error set as its own requests set it.
     ipp_t* ask(ipp_t* request, const char* resource);
     // Lends the connection to the print library for one request of its own
     // (where it reads the user's lpoptions around it): `use` runs only on a
@@ -96,7 +107,9 @@ public:
     // connection the library would open of its own (its search among every
     // printer, for a queue it did not find over this one) goes nowhere.
     // Not lent after an answer that was an HTTP error, on which the library
-    // opens the connection again by itself as its request goes.
+    // opens the connection again by itself as its request goes. `use` runs
+    // once more on a new connection when the connection failed under it
+    // (it only asks, and takes nothing from a run that failed so).
     // On the owner's thread.
     bool lend(const std::function<void(http_t*)>& use);
     // The library's last error set from what an exchange came to.

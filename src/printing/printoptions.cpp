@@ -136,6 +136,7 @@ Saved savedOn(ipp::Connection& connection, const QString& queue)
         // the lpoptions files' Default), asked of the service for that queue
         // alone; without one of the user's, the service's own.
         connection.lend([&](http_t* http) {
+            out.defaultDestination.clear();
             if (cups_dest_t* d = cupsGetNamedDest(http, nullptr, nullptr)) {
                 out.defaultDestination = QString::fromUtf8(d->name)
                                          + (d->instance ? QLatin1Char('/') + QString::fromUtf8(d->instance) : QString());
@@ -161,6 +162,9 @@ Saved savedOn(ipp::Connection& connection, const QString& queue)
     int n = 0;
     cups_dest_t* d = nullptr;
     connection.lend([&](http_t* http) {
+        cupsFreeDests(n, all);
+        all = d = nullptr;
+        n = 0;
         if (instance.isEmpty()) {
             d = cupsGetNamedDest(http, name.constData(), nullptr);
             n = d ? 1 : 0;

@@ -52,7 +52,8 @@ Release sendOnce(Call& call, ipp_t* r, const char* resource)
     switch (call.connection().exchange(r, resource, &response)) {
     case ipp::Connection::Sent::NotSent: return Release::NotSent;
     case ipp::Connection::Sent::Refused: return Release::Refused;
-    case ipp::Connection::Sent::Unanswered: return Release::Unanswered;
+    case ipp::Connection::Sent::Unanswered:
+    case ipp::Connection::Sent::TooLarge: return Release::Unanswered;
     case ipp::Connection::Sent::Answered: break;
     }
     const ipp_status_t answered = ippGetStatusCode(response);
@@ -120,7 +121,7 @@ int createJob(Call& call, const QByteArray& name, const QByteArray& title, const
     const ipp::Connection::Sent sent = connection.exchange(r, resource.constData(), &answer);
     connection.noteAnswer(sent, answer);
     ippDelete(r);
-    *mayBeMade = sent == ipp::Connection::Sent::Unanswered;
+    *mayBeMade = sent == ipp::Connection::Sent::Unanswered || sent == ipp::Connection::Sent::TooLarge;
     ipp_attribute_t* id = failed() ? nullptr : ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER);
     const int made = id ? ippGetInteger(id, 0) : 0;
     ippDelete(answer);
@@ -133,9 +134,10 @@ int createJob(Call& call, const QByteArray& name, const QByteArray& title, const
 // print let go went out; one cancelled or aborted did not. One still held
 // under the print's own identity is let go once more (the service read the
 // release and did not carry it out: it lost the connection, or restarted):
-// it prints once. Where it cannot be let go it is withdrawn, and the user
-// told that it was held and not printed; where none of that can be told,
-// that it may have gone out.
+// it prints once. Where it cannot be let go it is withdrawn, and only once
+// withdrawn is the user told that it was held and not printed: a second
+// release refused may be one the first, carried out late, made pointless.
+// Where none of that can be told, that it may have gone out.
 JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArray& holdUntil, const QObject* owner)
 {
     // Written on the call's thread, read here even when the call was given
@@ -144,6 +146,7 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
         std::atomic<JobStand> stand{JobStand::Unknown};
         std::atomic<bool> committed{false}; // the release may go out again
         std::atomic<bool> letGo{false};     // let go by the release sent again
+        std::atomic<bool> withdrawn{false}; // cancelled while still held: it cannot print
     };
     auto seen = std::make_shared<Seen>();
     const Outcome outcome = runBoundedEvenIfKnownDown(
@@ -158,10 +161,22 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
                 withdrawLater(uuid, id);
                 return;
             }
+            // Withdrawn while still held; what the job is then, as the
+            // service shows it after.
+            const auto withdraw = [&] {
+                if (!withdrawOwnJob(call.connection(), uuid, id)) {
+                    withdrawLater(uuid, id);
+                    seen->stand = JobStand::Unknown;
+                    return;
+                }
+                const JobStand after = jobStand(call.connection(), uuid, id);
+                seen->withdrawn = after == JobStand::Ended;
+                seen->stand = seen->withdrawn ? JobStand::Held : JobStand::Unknown;
+            };
             switch (release(call, id, holdUntil)) {
             case Release::Done: seen->letGo = true; break;
             case Release::NotSent:
-            case Release::Refused: withdrawNow(call, uuid, id); break;
+            case Release::Refused: withdraw(); break;
             case Release::Unanswered: {
                 // Gone out again and unanswered: what the service did with
                 // it is looked at once more; one still held was not let go
@@ -170,7 +185,7 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
                 const bool later = !holdUntil.isEmpty() && holdUntil != "no-hold";
                 seen->stand = now == JobStand::Held && later ? JobStand::Unknown : now;
                 if (seen->stand == JobStand::Held)
-                    withdrawNow(call, uuid, id);
+                    withdraw();
                 break;
             }
             }
@@ -183,8 +198,11 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
         answer.abandoned = true;
         return answer;
     }
-    // Given up before it was let go again, a job seen held was withdrawn.
-    const JobStand found = outcome == Outcome::Done || (seen->stand == JobStand::Held && !seen->committed)
+    // Given up before it was let go again, a job seen held is withdrawn
+    // (nothing lets it go); one let go again, only once seen withdrawn.
+    const bool heldForGood = !seen->committed || seen->withdrawn;
+    const JobStand found = (outcome == Outcome::Done || (seen->stand == JobStand::Held && !seen->committed))
+                                   && (seen->stand != JobStand::Held || heldForGood)
                                ? seen->stand.load()
                                : JobStand::Unknown;
     const bool letGo = outcome == Outcome::Done && seen->letGo;
