@@ -853,19 +853,25 @@ void TestPrintProperties::onlyValuesTheDriverReads_data()
     QTest::newRow("nothing saved, a choice picked")
         << QString() << driver << QStringLiteral("Normal") << QStringLiteral("Large") << QByteArray("Large");
     QTest::newRow("a value of the user's saved, left as it is")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QString() << QByteArray();
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QString() << QByteArray();
     QTest::newRow("a value of the user's saved, another picked, then the value again")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QStringLiteral("Custom.60") << QByteArray();
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QStringLiteral("Custom.60") << QByteArray();
+    QTest::newRow("a value of the user's saved in millimetres, left as it is")
+        << QStringLiteral("StpCDInnerDiameter=Custom.21.5mm")
+        << (QStringList(driver) << QStringLiteral("Custom (21.5 mm)")) << QStringLiteral("Custom (21.5 mm)") << QString()
+        << QByteArray();
     QTest::newRow("a value of the user's saved, a choice picked")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QStringLiteral("Small") << QByteArray("Small");
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QStringLiteral("Small") << QByteArray("Small");
 }
 
 // A driver's option that also takes a value of the user's own offers no
 // bare "Custom", which would send the option with no value: only the
-// driver's choices, and a value the user saved as it is saved. Its long
+// driver's choices, and a value the user saved as it is saved, in its unit
+// (the driver's, where the value names none) as the driver's choices show
+// theirs. Its long
 // choices show whole in their closed fields. Through the real print
 // service, with the driver's own description.
 void TestPrintProperties::onlyValuesTheDriverReads()
