@@ -7,6 +7,7 @@
 #include "printing/printjoboptions.h"
 #include "printing/printworker.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cups/ppd.h>
@@ -469,6 +470,26 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
 }
 #pragma GCC diagnostic pop
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// A value of the user's own for an option of one measure, with its unit: as
+// saved where it names one ("60mm"), else the driver's (points). A value
+// of several parameters, or of a number without a unit, is shown as saved.
+QString customValueText(ppd_coption_t* custom, const QByteArray& value)
+{
+    const QString v = QString::fromUtf8(value);
+    ppd_cparam_t* param = ppdFirstCustomParam(custom);
+    if (!param || ppdNextCustomParam(custom) || param->type != PPD_CUSTOM_POINTS || value.startsWith('{'))
+        return v;
+    static const QRegularExpression withUnit(QStringLiteral("^\\s*([-+]?[0-9.]+)\\s*(mm|cm|m|in|ft|pt)?\\s*$"));
+    const QRegularExpressionMatch m = withUnit.match(v);
+    if (!m.hasMatch())
+        return v;
+    const QString unit = m.captured(2).isEmpty() ? QStringLiteral("pt") : m.captured(2);
+    return QStringLiteral("%1 %2").arg(m.captured(1), unit);
+}
+#pragma GCC diagnostic pop
+
 // The driver's own options, as its description offers them, with the
 // choices the user saved marked. The paper, the sides and the colour have
 // fields of their own; the papers become the driver's (driverPapers()).
@@ -526,7 +547,8 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
         // An option that also takes a value of the user's own has a choice
         // "Custom" that stands for that value: sent bare, it names none the
         // driver can read. Only a value saved is offered, as it is saved.
-        const bool ownValue = ppdFindCustomOption(ppd, o->keyword) != nullptr;
+        ppd_coption_t* custom = ppdFindCustomOption(ppd, o->keyword);
+        const bool ownValue = custom != nullptr;
         for (int i = 0; i < o->num_choices; ++i) {
             const ppd_choice_t& c = o->choices[i];
             const QString text = QString::fromUtf8(c.text[0] ? c.text : c.choice);
@@ -534,7 +556,7 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
                 const QByteArray value = optionValue(saved, o->keyword);
                 if (!c.marked || !value.startsWith("Custom."))
                     continue;
-                p.choices.append({value, QStringLiteral("%1 (%2)").arg(text, QString::fromUtf8(value.mid(7)))});
+                p.choices.append({value, QStringLiteral("%1 (%2)").arg(text, customValueText(custom, value.mid(7)))});
                 p.current = value;
                 continue;
             }

@@ -365,6 +365,10 @@ private slots:
     void dialogsPaperIsThePaperPrintedOn_data();
     void dialogsPaperIsThePaperPrintedOn();
     void everyPaperOfTheDriverPrints_data();
+    void pageIsTheDriversPaper_data();
+    void pictureLaidOutForThePaperPrintedOn_data();
+    void pictureLaidOutForThePaperPrintedOn();
+    void pageIsTheDriversPaper();
     void everyPaperOfTheDriverPrints();
     void stoppedAtEachStageOfTheDialog_data();
     void stoppedAtEachStageOfTheDialog();
@@ -2539,6 +2543,183 @@ void TestPrintService::everyPaperOfTheDriverPrints()
              name.constData());
     QString printed;
     QVERIFY2(onPaper(*job, QSizeF(p.width, p.length), &printed), qPrintable(printed));
+}
+
+void TestPrintService::pageIsTheDriversPaper_data()
+{
+    // The paper chosen by the driver's name in the program's own dialog;
+    // else the sheet's custom size (width, height in mm), the dialog
+    // opening on it (`dialog`) or, answered by the test, leaving the paper
+    // to the sheet.
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("sheetWidth");
+    QTest::addColumn<QString>("sheetHeight");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QSizeF>("page");
+    const QSizeF ra4(609, 864), b4(727, 1029), inches(612, 864);
+    QTest::newRow("RA4 in the dialog") << QStringLiteral("RA4") << QString() << QString() << true << ra4;
+    QTest::newRow("JIS B4 in the dialog") << QStringLiteral("JIS B4") << QString() << QString() << true << b4;
+    QTest::newRow("8.5 x 12 in in the dialog") << QStringLiteral("8.5 x 12 in") << QString() << QString() << true
+                                               << inches;
+    QTest::newRow("the sheet's 215 x 305 mm, through the dialog")
+        << QString() << QStringLiteral("215") << QStringLiteral("305") << true << ra4;
+    QTest::newRow("the sheet's 215 x 305 mm, left to the sheet")
+        << QString() << QStringLiteral("215") << QStringLiteral("305") << false << ra4;
+}
+
+// On a driver whose RA4 and JIS B4 are a few points short of the standard
+// sizes, with a paper of its own between the two RA4s, each page is the
+// driver's paper the job asks for, to the point: none lies past the
+// paper's edge, none is another paper of about its size.
+void TestPrintService::pageIsTheDriversPaper()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, sheetWidth);
+    QFETCH(QString, sheetHeight);
+    QFETCH(bool, dialog);
+    QFETCH(QSizeF, page);
+    const QString queue = QStringLiteral("short");
+    TestQueue q(service_, queue, PrintService::Driver::ShortSizes, QStringList{}, QByteArray{});
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    FprintPP& pp = pictureWindow();
+    if (!sheetWidth.isEmpty()) {
+        pp.ctl<QRadioButton>(QStringLiteral("Option3"))->click();
+        pp.ctl<QLineEdit>(QStringLiteral("Text1"))->setText(sheetWidth);
+        pp.ctl<QLineEdit>(QStringLiteral("Text2"))->setText(sheetHeight);
+        test::click(pp.ctl(QStringLiteral("Command2")));
+    }
+    std::unique_ptr<DialogAnswer> answer;
+    QString offered;
+    if (dialog) {
+        setDialogs(nullptr);
+        answer = std::make_unique<DialogAnswer>([&](QDialog* d) {
+            offered = d->findChild<QComboBox*>(QStringLiteral("paper"))->currentText();
+            if (!chosen.isEmpty())
+                chooseIn(d, "paper", chosen);
+        });
+    }
+    PrintChoice choice;
+    choice.queue = queue;
+    const std::optional<test::KeptJob> job = printThrough(f, false, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    if (answer)
+        QCOMPARE(answer->dialogs, 1);
+    QVERIFY(job);
+    qInfo("offered %s; %s", qPrintable(offered), qPrintable(job->options));
+    QString printed;
+    QVERIFY2(onPaper(*job, page, &printed), qPrintable(printed));
+}
+
+void TestPrintService::pictureLaidOutForThePaperPrintedOn_data()
+{
+    // The queue's own defaults and the user's saved options for it; the
+    // sheet's paper ("A4", "Letter"; empty: as it opened) and orientation
+    // (Printer: as it opened); what the dialog chose (Printer and no paper:
+    // what the sheet started it on); and the sheet that shows the page the
+    // job goes out on.
+    QTest::addColumn<QStringList>("defaults");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("sheetPaper");
+    QTest::addColumn<int>("sheetOrientation");
+    QTest::addColumn<int>("chosenOrientation");
+    QTest::addColumn<QByteArray>("chosenMedia");
+    QTest::addColumn<QString>("shownPaper");
+    QTest::addColumn<bool>("shownLandscape");
+    const int printer = int(PrintChoice::Orientation::Printer), portrait = int(PrintChoice::Orientation::Portrait),
+              landscape = int(PrintChoice::Orientation::Landscape);
+    const QString a4 = QStringLiteral("A4"), letter = QStringLiteral("Letter");
+    const QByteArray none, letterMedia = "na_letter_8.5x11in", a4Media = "iso_a4_210x297mm";
+    QTest::newRow("portrait sheet as it opened, Landscape in the dialog")
+        << QStringList{} << none << QString() << printer << landscape << none << a4 << true;
+    QTest::newRow("landscape sheet, Portrait in the dialog")
+        << QStringList{} << none << a4 << landscape << portrait << none << a4 << false;
+    QTest::newRow("portrait sheet as it opened, the queue's landscape")
+        << QStringList{QStringLiteral("orientation-requested-default=4")} << none << QString() << printer << printer
+        << none << a4 << true;
+    QTest::newRow("portrait sheet as it opened, the user's saved landscape")
+        << QStringList{} << QByteArray("orientation-requested=4") << QString() << printer << printer << none << a4
+        << true;
+    QTest::newRow("A4 sheet as it opened, the queue's Letter")
+        << QStringList{QStringLiteral("PageSize=Letter")} << none << QString() << printer << printer << none << letter
+        << false;
+    QTest::newRow("Letter on the sheet, A4 in the dialog")
+        << QStringList{} << none << letter << printer << printer << a4Media << a4 << false;
+    QTest::newRow("A4 landscape on the sheet, Letter portrait in the dialog")
+        << QStringList{} << none << a4 << landscape << portrait << letterMedia << letter << false;
+}
+
+// The picture of the print set-up window laid out on the page the job goes
+// out on as the sheet lays it out for that paper and orientation, whether
+// the dialog, the queue or the user's saved options made them another than
+// the sheet showed: the same picture, in the same place, as printed from
+// the sheet set to them.
+void TestPrintService::pictureLaidOutForThePaperPrintedOn()
+{
+    QFETCH(QStringList, defaults);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, sheetPaper);
+    QFETCH(int, sheetOrientation);
+    QFETCH(int, chosenOrientation);
+    QFETCH(QByteArray, chosenMedia);
+    QFETCH(QString, shownPaper);
+    QFETCH(bool, shownLandscape);
+    const QString queue = QStringLiteral("laying");
+    TestQueue q(service_, queue, PrintService::Driver::Margins, defaults, saved);
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    const auto setSheet = [](FprintPP& pp, const QString& paper, bool landscape, bool orientationToo) {
+        if (paper == QLatin1String("Letter"))
+            pp.ctl<QRadioButton>(QStringLiteral("Option2"))->click();
+        else if (paper == QLatin1String("A4"))
+            pp.ctl<QRadioButton>(QStringLiteral("Option1"))->click();
+        if (orientationToo)
+            pp.ctl<QRadioButton>(landscape ? QStringLiteral("Option5") : QStringLiteral("Option4"))->click();
+    };
+    // The print as the row has it.
+    FprintPP& pp = pictureWindow();
+    setSheet(pp, sheetPaper, sheetOrientation == int(PrintChoice::Orientation::Landscape),
+             sheetOrientation != int(PrintChoice::Orientation::Printer));
+    if (chosenOrientation != int(PrintChoice::Orientation::Printer) || !chosenMedia.isEmpty()) {
+        PrintChoice choice;
+        choice.queue = queue;
+        choice.orientation = PrintChoice::Orientation(chosenOrientation);
+        choice.media = chosenMedia;
+        f.dialogs.answerPrinter(choice);
+    }
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    QCOMPARE(f.msgs.count(), 0);
+    QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    test::click(pp.ctl(QStringLiteral("Cancel")));
+    // The sheet set to the paper and orientation the job went out on, its
+    // dialog left as it opens.
+    setSheet(pictureWindow(), shownPaper, shownLandscape, true);
+    test::click(fprintpp().ctl(QStringLiteral("Command1")));
+    QCOMPARE(f.msgs.count(), 0);
+    jobs = service_.jobs(2);
+    QCOMPARE(jobs.size(), 2);
+    const QList<test::PrintedPage> printed = test::printedPages(jobs[0].pdf), shown = test::printedPages(jobs[1].pdf);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(printed[0].points, shown[0].points);
+    const QRectF ink = redInk(jobs[0]), expected = redInk(jobs[1]);
+    const QString said = QStringLiteral("on %1 x %2 pt: the picture at %3,%4 %5 x %6 pt (%7 % of the width), "
+                                        "the sheet's %8,%9 %10 x %11 pt (%12 %)")
+                             .arg(printed[0].points.width()).arg(printed[0].points.height())
+                             .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                             .arg(qRound(100 * ink.width() / printed[0].points.width()))
+                             .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())
+                             .arg(qRound(100 * expected.width() / shown[0].points.width()));
+    qInfo("%s", qPrintable(said));
+    QVERIFY(!expected.isEmpty());
+    QVERIFY2(std::abs(ink.left() - expected.left()) <= 1 && std::abs(ink.top() - expected.top()) <= 1
+                 && std::abs(ink.right() - expected.right()) <= 1 && std::abs(ink.bottom() - expected.bottom()) <= 1,
+             qPrintable(said));
 }
 
 void TestPrintService::stoppedAtEachStageOfTheDialog_data()
