@@ -3,8 +3,10 @@
 // bounded reader) and the driver's papers and options:
 // printrequests.h's Description, describe and askDescription.
 
+#include "printing/printconnection.h"
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
+#include "printing/printoptions.h"
 #include "printing/printworker.h"
 
 #include <QRegularExpression>

@@ -1,9 +1,11 @@
 // Options as name and value, a queue's "name/instance", and what the user
 // saved (lpoptions), read by the print library itself over the call's
-// connection: printrequests.h's OptionList and Destination, printipp.h's
+// connection: printrequests.h's OptionList and Destination, printoptions.h's
 // savedOn.
 
+#include "printing/printconnection.h"
 #include "printing/printipp.h"
+#include "printing/printoptions.h"
 
 #include <cups/cups.h>
 #include <algorithm>

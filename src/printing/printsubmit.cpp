@@ -3,8 +3,10 @@
 // whose release was not answered looked up: printrequests.h's JobOptions,
 // JobAnswer and submitPdf.
 
+#include "printing/printconnection.h"
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
+#include "printing/printoptions.h"
 #include "printing/printtesting.h"
 #include "printing/printwithdrawal.h"
 #include "printing/printworker.h"
