@@ -142,52 +142,59 @@ int createJob(Call& call, const QByteArray& name, const QByteArray& title, const
 // Where none of that can be told, that it may have gone out.
 JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArray& holdUntil, const QObject* owner)
 {
-    // Written on the call's thread, read here even when the call was given
-    // up before its end.
-    struct Seen {
-        std::atomic<JobStand> stand{JobStand::Unknown};
-        std::atomic<bool> committed{false}; // the release may go out again
-        std::atomic<bool> letGo{false};     // let go by the release sent again
-        std::atomic<bool> withdrawn{false}; // cancelled while still held: it cannot print
+    // What is known of the job, as the call finds it out, one step after
+    // another. Written on the call's thread, read here even when the call
+    // was given up before its end: then only a job held for good is known,
+    // what else was seen may have changed since.
+    enum class Known {
+        Nothing,     // no answer, or none that tells
+        Printing,    // let go: by the first release, or by the one sent again
+        NotPrinted,  // cancelled or aborted, not by this call
+        SeenHeld,    // still held: let go once more from here
+        HeldForGood, // withdrawn, or (given up before the release went again) left to withdraw
     };
-    auto seen = std::make_shared<Seen>();
+    auto known = std::make_shared<std::atomic<Known>>(Known::Nothing);
     const Outcome outcome = runBoundedEvenIfKnownDown(
-        [seen, uuid, id, holdUntil](Call& call) {
-            seen->stand = jobStand(call.connection(), uuid, id);
-            if (seen->stand != JobStand::Held) {
+        [known, uuid, id, holdUntil](Call& call) {
+            const auto told = [](JobStand s) {
+                return s == JobStand::Taken ? Known::Printing : s == JobStand::Ended ? Known::NotPrinted : Known::Nothing;
+            };
+            // Withdrawn while still held, as the service shows after.
+            const auto withdrawn = [&] {
+                if (!withdrawOwnJob(call.connection(), uuid, id)) {
+                    withdrawLater(uuid, id);
+                    return false;
+                }
+                return jobStand(call.connection(), uuid, id) == JobStand::Ended;
+            };
+            const JobStand first = jobStand(call.connection(), uuid, id);
+            if (first != JobStand::Held) {
+                *known = told(first);
                 call.finish();
                 return;
             }
-            seen->committed = call.commit();
-            if (!seen->committed) {
+            *known = Known::SeenHeld;
+            if (!call.commit()) {
                 withdrawLater(uuid, id);
+                *known = Known::HeldForGood;
                 return;
             }
-            // Withdrawn while still held; what the job is then, as the
-            // service shows it after.
-            const auto withdraw = [&] {
-                if (!withdrawOwnJob(call.connection(), uuid, id)) {
-                    withdrawLater(uuid, id);
-                    seen->stand = JobStand::Unknown;
-                    return;
-                }
-                const JobStand after = jobStand(call.connection(), uuid, id);
-                seen->withdrawn = after == JobStand::Ended;
-                seen->stand = seen->withdrawn ? JobStand::Held : JobStand::Unknown;
-            };
             switch (release(call, id, holdUntil)) {
-            case Release::Done: seen->letGo = true; break;
+            case Release::Done: *known = Known::Printing; break;
             case Release::NotSent:
-            case Release::Refused: withdraw(); break;
+            case Release::Refused: *known = withdrawn() ? Known::HeldForGood : Known::Nothing; break;
             case Release::Unanswered: {
                 // Gone out again and unanswered: what the service did with
                 // it is looked at once more; one still held was not let go
                 // (held is also what a release to a later time leaves).
                 const JobStand now = jobStand(call.connection(), uuid, id);
                 const bool later = !holdUntil.isEmpty() && holdUntil != "no-hold";
-                seen->stand = now == JobStand::Held && later ? JobStand::Unknown : now;
-                if (seen->stand == JobStand::Held)
-                    withdraw();
+                if (now != JobStand::Held)
+                    *known = told(now);
+                else if (later)
+                    *known = Known::Nothing;
+                else
+                    *known = withdrawn() ? Known::HeldForGood : Known::Nothing;
                 break;
             }
             }
@@ -200,25 +207,19 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
         answer.abandoned = true;
         return answer;
     }
-    // Given up before it was let go again, a job seen held is withdrawn
-    // (nothing lets it go); one let go again, only once seen withdrawn.
-    const bool heldForGood = !seen->committed || seen->withdrawn;
-    const JobStand found = (outcome == Outcome::Done || (seen->stand == JobStand::Held && !seen->committed))
-                                   && (seen->stand != JobStand::Held || heldForGood)
-                               ? seen->stand.load()
-                               : JobStand::Unknown;
-    const bool letGo = outcome == Outcome::Done && seen->letGo;
-    if (found == JobStand::Ended) {
-        answer.error = QStringLiteral("The print service did not take the job");
-        return answer;
-    }
-    if (found == JobStand::Held && !letGo) {
+    const Known k = outcome == Outcome::Done || *known == Known::HeldForGood ? known->load() : Known::Nothing;
+    switch (k) {
+    case Known::NotPrinted: answer.error = QStringLiteral("The print service did not take the job"); return answer;
+    case Known::HeldForGood:
         answer.error = QStringLiteral("The print service kept this print held and did not print it: print it again.");
         answer.held = true;
         return answer;
+    case Known::Printing:
+    case Known::Nothing:
+    case Known::SeenHeld: break;
     }
     answer.id = id;
-    answer.uncertain = found != JobStand::Taken && !letGo;
+    answer.uncertain = k != Known::Printing;
     return answer;
 }
 
