@@ -847,25 +847,35 @@ void TestPrintProperties::onlyValuesTheDriverReads_data()
     QTest::addColumn<QString>("saved"); // the user's saved option for the queue
     QTest::addColumn<QStringList>("choices"); // the hub's field
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("picked"); // empty: none
+    QTest::addColumn<QString>("picked"); // the entry picked, as its text begins; empty: none
+    QTest::addColumn<QString>("value"); // what the entry picked stands for, as the driver reads it
     QTest::addColumn<QByteArray>("sent"); // the hub's option in the print's; empty: none
     const QStringList driver{QStringLiteral("Normal"), QStringLiteral("Small (16 mm)"), QStringLiteral("Large (43 mm)")};
     QTest::newRow("nothing saved, a choice picked")
-        << QString() << driver << QStringLiteral("Normal") << QStringLiteral("Large") << QByteArray("Large");
+        << QString() << driver << QStringLiteral("Normal") << QStringLiteral("Large") << QStringLiteral("Large")
+        << QByteArray("Large");
     QTest::newRow("a value of the user's saved, left as it is")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QString() << QByteArray();
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QString() << QString() << QByteArray();
     QTest::newRow("a value of the user's saved, another picked, then the value again")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QStringLiteral("Custom.60") << QByteArray();
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QStringLiteral("Custom (60 pt)") << QStringLiteral("Custom.60")
+        << QByteArray();
+    QTest::newRow("a value of the user's saved in millimetres, left as it is")
+        << QStringLiteral("StpCDInnerDiameter=Custom.21.5mm")
+        << (QStringList(driver) << QStringLiteral("Custom (21.5 mm)")) << QStringLiteral("Custom (21.5 mm)") << QString()
+        << QString() << QByteArray();
     QTest::newRow("a value of the user's saved, a choice picked")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QStringLiteral("Small") << QByteArray("Small");
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QStringLiteral("Small") << QStringLiteral("Small")
+        << QByteArray("Small");
 }
 
 // A driver's option that also takes a value of the user's own offers no
 // bare "Custom", which would send the option with no value: only the
-// driver's choices, and a value the user saved as it is saved. Its long
+// driver's choices, and a value the user saved as it is saved, in its unit
+// (the driver's, where the value names none) as the driver's choices show
+// theirs. Its long
 // choices show whole in their closed fields. Through the real print
 // service, with the driver's own description.
 void TestPrintProperties::onlyValuesTheDriverReads()
@@ -874,6 +884,7 @@ void TestPrintProperties::onlyValuesTheDriverReads()
     QFETCH(QStringList, choices);
     QFETCH(QString, shown);
     QFETCH(QString, picked);
+    QFETCH(QString, value);
     QFETCH(QByteArray, sent);
     test::PrintService* s = service();
     if (!s)
@@ -895,7 +906,7 @@ void TestPrintProperties::onlyValuesTheDriverReads()
     auto* properties = part<QPushButton>(&d, "properties");
     QTRY_VERIFY_WITH_TIMEOUT(properties->isEnabled(), 20000);
     QStringList listed, cut;
-    QString opened;
+    QString opened, pickedValue;
     int seen = 0;
     ModalAnswer answer(QStringLiteral("PrintProperties"), [&](QDialog* p) {
         if (!QTest::qWaitForWindowExposed(p))
@@ -906,10 +917,14 @@ void TestPrintProperties::onlyValuesTheDriverReads()
             listed << hub->itemText(i);
         opened = hub->currentText();
         if (!picked.isEmpty()) {
+            // As a user picks it, by what it says.
+            const int at = hub->findText(picked, Qt::MatchStartsWith);
+            QVERIFY2(at >= 0, qPrintable(picked));
             // Away and back: a value picked again is the value saved.
-            if (picked == QLatin1String("Custom.60"))
+            if (at == hub->currentIndex())
                 hub->setCurrentIndex(0);
-            hub->setCurrentIndex(hub->findData(picked));
+            hub->setCurrentIndex(at);
+            pickedValue = hub->currentData().toString();
         }
         part<QPushButton>(p, "ok")->click();
     });
@@ -917,6 +932,7 @@ void TestPrintProperties::onlyValuesTheDriverReads()
     QCOMPARE(answer.answered, 1);
     QCOMPARE(listed, choices);
     QCOMPARE(opened, shown);
+    QCOMPARE(pickedValue, value);
     QCOMPARE(seen, 2);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     part<QPushButton>(&d, "print")->click();

@@ -704,7 +704,7 @@ void TestPrintService::insideTheMarginsTheServiceReports_data()
     QTest::addColumn<bool>("table");
     QTest::addColumn<bool>("configure");
     QTest::addColumn<bool>("learnFirst");
-    // The driver description cannot be downloaded: the service's answer to
+    // The service has no driver description for the queue: its answer to
     // the printer's attributes is all there is.
     QTest::addColumn<bool>("attributesAlone");
     // The current printer is another queue, with margins of its own; the
@@ -763,22 +763,10 @@ void TestPrintService::insideTheMarginsTheServiceReports()
     const QSizeF paperSize = paper == "Letter" ? QSizeF(612, 792) : QSizeF(595, 842);
 
     std::optional<test::ServiceBehindProxy> behind;
-    std::atomic<bool> dropping{true};
-    std::thread dropper;
-    const auto stopped = qScopeGuard([&] {
-        dropping = false;
-        if (dropper.joinable())
-            dropper.join();
-    });
     if (attributesAlone) {
         behind.emplace(service_);
         QVERIFY2(behind->started(), qPrintable(behind->why()));
-        behind->proxy().hold(test::IppProxy::kPpdGet);
-        dropper = std::thread([&] {
-            while (dropping)
-                if (behind->proxy().waitHeld(test::IppProxy::kPpdGet, 50))
-                    behind->proxy().dropHeld(test::IppProxy::kPpdGet);
-        });
+        behind->proxy().answerItself(test::IppProxy::kPpdGet, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     }
     OfficeFixture f(false);
     f.office.choose(otherCurrent ? kQueue : queue);
