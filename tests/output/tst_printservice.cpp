@@ -2700,6 +2700,9 @@ void TestPrintService::pictureLaidOutForThePaperPrintedOn_data()
     QTest::newRow("A4 sheet as it opened, the queue's Letter")
         << QStringList{QStringLiteral("PageSize=Letter")} << none << QString() << printer << printer << none << letter
         << false;
+    QTest::newRow("A4 sheet as it opened, the user's saved Letter")
+        << QStringList{} << QByteArray("media=na_letter_8.5x11in") << QString() << printer << printer << none
+        << letter << false;
     QTest::newRow("Letter on the sheet, A4 in the dialog")
         << QStringList{} << none << letter << printer << printer << a4Media << a4 << false;
     QTest::newRow("A4 landscape on the sheet, Letter portrait in the dialog")
