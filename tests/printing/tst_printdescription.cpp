@@ -18,6 +18,12 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <malloc.h>
+#include <stdio.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of what is allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -112,14 +118,36 @@ QByteArray commentLines(qsizetype bytes)
 
 QByteArray chunk(const QByteArray& data) { return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n"; }
 
-// What this process holds in memory now.
-qint64 residentKiB()
+// What this process's allocations hold now, in every thread's heap: what
+// was given back counts nothing, however much the allocator keeps mapped
+// for later (the sanitizers' quarantine among it).
+qint64 heldKiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes() >> 10);
+#else
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = ::open_memstream(&text, &size);
+    if (!out)
         return 0;
-    const QList<QByteArray> pages = statm.readAll().split(' ');
-    return pages.value(1).toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024);
+    ::malloc_info(0, out);
+    ::fclose(out);
+    const QByteArray info(text, qsizetype(size));
+    ::free(text);
+    // The totals over every heap follow the last heap's own.
+    const QByteArray totals = info.mid(info.lastIndexOf("</heap>"));
+    const auto sized = [&](const char* what) {
+        const qsizetype at = totals.indexOf(what);
+        if (at < 0)
+            return qint64(0);
+        const qsizetype from = totals.indexOf("size=\"", at) + 6;
+        return totals.mid(from, totals.indexOf('"', from) - from).toLongLong();
+    };
+    const qint64 held = sized("<system type=\"current\"") + sized("<total type=\"mmap\"")
+                        - sized("<total type=\"fast\"") - sized("<total type=\"rest\"");
+    return held >> 10;
+#endif
 }
 
 // A print service of the test's own on a socket file: it answers every IPP
@@ -953,7 +981,8 @@ void TestPrintDescription::anAnswerIsBoundedAsADescriptionIs_data()
 // An answer to what the printer is that grows without end, each text of it
 // its own, as fast as it is read: read no further than the largest
 // description taken (16 MiB), the call given up then with its reason, well
-// before its limit; the program's memory grows by less than twice that.
+// before its limit; what it read given back, the program holding no more
+// than a quarter of the bound beyond what it held before.
 void TestPrintDescription::anAnswerIsBoundedAsADescriptionIs()
 {
     QFETCH(bool, waiting);
@@ -961,17 +990,17 @@ void TestPrintDescription::anAnswerIsBoundedAsADescriptionIs()
     DescriptionService fake{DescriptionService::Serving::HugeAnswer};
     QVERIFY(fake.start(dir_.filePath(QStringLiteral("h.sock"))));
     ServiceAt at(fake.socket());
-    const qint64 before = residentKiB();
+    const qint64 before = heldKiB();
     const std::optional<printservice::Description> got = test::describedWaitingOrNot(waiting, kQueue, 70000);
     QVERIFY(got);
-    const qint64 after = residentKiB();
-    qInfo("\"%s\"; %lld KiB of the answer sent; resident %lld KiB before, %lld KiB after", qPrintable(got->error),
+    const qint64 after = heldKiB();
+    qInfo("\"%s\"; %lld KiB of the answer sent; held %lld KiB before, %lld KiB after", qPrintable(got->error),
           fake.sentOfDescription() >> 10, before, after);
     QVERIFY(!got->answered);
     QCOMPARE(got->error, QStringLiteral("The print service's answer is larger than any printer's (over 16 MB)"));
     QVERIFY2(fake.sentOfDescription() < DescriptionService::kHugeAnswer / 2,
              qPrintable(QString::number(fake.sentOfDescription())));
-    QVERIFY2(after - before < 32 * 1024, qPrintable(QString::number(after - before)));
+    QVERIFY2(after - before < 4 * 1024, qPrintable(QString::number(after - before)));
 }
 
 void TestPrintDescription::eachAnswerIsItsOwnRequests_data()
