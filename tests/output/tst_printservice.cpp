@@ -127,8 +127,11 @@ public:
     int dialogs = 0;
     QStringList boxes;
     qint64 openedAfter = -1; // ms from the answer's start to the dialog's showing
-    // Opens the printer's properties first, and `set` sets them.
+    // Opens the printer's properties first, and `set` sets them: once the
+    // dialog has the printer's description, however long that takes.
     void throughProperties(std::function<void(QWidget*)> set) { properties_ = std::move(set); }
+    // The dialog settled with no properties to open, though they were to be set.
+    bool propertiesMissed = false;
 
 private:
     void poke()
@@ -157,12 +160,15 @@ private:
             openedAfter = clock_.elapsed();
             seen_.start();
         }
-        if (!settled(d) && seen_.elapsed() < settleMs_)
+        // Properties to set wait for the description itself, not a while:
+        // a loaded machine may take longer than that to bring it.
+        if (!settled(d) && (seen_.elapsed() < settleMs_ || (properties_ && seen_.elapsed() < kDescribedWithinMs)))
             return;
         if (properties_) {
             auto* button = d->findChild<QPushButton*>(QStringLiteral("properties"));
             if (!button->isEnabled()) {
-                // Nothing to set: the dialog is answered as it is.
+                // Nothing to set: said, and the dialog answered as it is.
+                propertiesMissed = true;
                 properties_ = {};
                 return;
             }
@@ -186,6 +192,8 @@ private:
         else
             d->reject();
     }
+    // A bound on a description that never comes.
+    static constexpr int kDescribedWithinMs = 60000;
     std::function<void(QDialog*)> look_;
     std::function<void(QWidget*)> properties_;
     bool propertiesAsked_ = false;
@@ -1764,6 +1772,7 @@ void TestPrintService::dialogFieldsReachTheJob()
         });
         test::click(fprintpreview().ctl(QStringLiteral("Command2")));
         QCOMPARE(answer.dialogs, 1);
+        QVERIFY(!answer.propertiesMissed);
     }
     QCOMPARE(offered, full);
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
@@ -2208,6 +2217,7 @@ void TestPrintService::propertiesBeatTheSavedChoice()
         });
         test::click(pictureWindow().ctl(QStringLiteral("Command1")));
         QCOMPARE(answer.dialogs, 1);
+        QVERIFY(!answer.propertiesMissed);
     }
     QCOMPARE(shown, QStringLiteral("Glossy"));
     QCOMPARE(f.msgs.count(), 0);
