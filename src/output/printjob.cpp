@@ -358,7 +358,12 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
     // dialog showed it: the service maps a colour mode to few drivers'.
     const printservice::ColourMode goesOut
         = options_.colour != printservice::ColourMode::Queue ? options_.colour : d.colourAsIs();
-    options_.colourModel = goesOut == printservice::ColourMode::Grey ? d.driverGrey : d.driverColour;
+    // Left alone, the driver's own choice in force stays where it prints so
+    // (an automatic one among them).
+    const bool asItStands = options_.colour == printservice::ColourMode::Queue && d.driverAsIs == goesOut;
+    options_.colourOption = d.colourOption;
+    if (!asItStands)
+        options_.colourModel = goesOut == printservice::ColourMode::Grey ? d.driverGrey : d.driverColour;
     title_ = settings.title.isEmpty() ? printJobName() : settings.title;
     owner_ = const_cast<QObject*>(settings.owner);
     hadOwner_ = settings.owner != nullptr;

@@ -3,6 +3,7 @@
 // bounded reader) and the driver's papers and options:
 // printrequests.h's Description, describe and askDescription.
 
+#include "printing/printcolour.h"
 #include "printing/printconnection.h"
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
@@ -498,8 +499,8 @@ QString customValueText(ppd_coption_t* custom, const QByteArray& value)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Property> driverProperties(Call& call, const QByteArray& name, const OptionList& saved, QList<Media>& media,
-                                 QByteArray& defaultMedia, QByteArray& defaultKeyword, ColourMode& savedColour,
-                                 QByteArray& driverGrey, QByteArray& driverColour, QString* error)
+                                 QByteArray& defaultMedia, QByteArray& defaultKeyword, DriverColour& colour,
+                                 QString* error)
 {
     QList<Property> out;
     const Fetched fetched = fetchPpd(call, name);
@@ -517,30 +518,12 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
         n = cupsAddOption(o.first.constData(), o.second.constData(), n, &options);
     cupsMarkOptions(ppd, n, options);
     cupsFreeOptions(n, options);
-    // A colour saved by the driver's own option is grey as the driver has it;
-    // its grey and its colour are its choices judged alike, the one in force
-    // (saved, else its default) first.
-    if (ppd_option_t* model = ppdFindOption(ppd, "ColorModel")) {
-        const auto grey = [](const ppd_choice_t* c) {
-            return greyColourChoice(c->choice, c->text, c->code ? QByteArray(c->code) : QByteArray());
-        };
-        if (ppd_choice_t* c = ppdFindChoice(model, optionValue(saved, "ColorModel").constData()))
-            savedColour = grey(c) ? ColourMode::Grey : ColourMode::Colour;
-        QList<const ppd_choice_t*> choices;
-        if (const ppd_choice_t* inForce = ppdFindMarkedChoice(ppd, "ColorModel"))
-            choices << inForce;
-        for (int i = 0; i < model->num_choices; ++i)
-            choices << &model->choices[i];
-        for (const ppd_choice_t* c : choices) {
-            QByteArray& kept = grey(c) ? driverGrey : driverColour;
-            if (kept.isEmpty())
-                kept = c->choice;
-        }
-    }
+    // The driver's colour option is the dialog's colour field.
+    colour = driverColour(ppd, saved);
     static const char* const kFields[] = {"PageSize", "PageRegion", "Duplex", "ColorModel"};
     auto take = [&](const ppd_option_t* o, const QString& group) {
         if (std::any_of(std::begin(kFields), std::end(kFields), [&](const char* f) { return qstrcmp(o->keyword, f) == 0; })
-            || o->num_choices < 1)
+            || colour.option == o->keyword || o->num_choices < 1)
             return;
         Property p;
         p.keyword = o->keyword;
@@ -639,8 +622,9 @@ void describeOn(Call& call, const QString& queue, Description& d)
                   || (!landscape.isNull() && landscape.toLower() != "false" && landscape.toLower() != "no");
     ippDelete(resp);
     QString driverError;
-    d.properties = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.defaultKeyword, d.savedColour,
-                                    d.driverGrey, d.driverColour, &driverError);
+    DriverColour colour;
+    d.properties
+        = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.defaultKeyword, colour, &driverError);
     // Without its driver's description the printer's options and borders
     // are not known: it is not described at all.
     if (!driverError.isEmpty()) {
@@ -649,6 +633,16 @@ void describeOn(Call& call, const QString& queue, Description& d)
         d.error = driverError;
         return;
     }
+    // A colour saved by the driver's own option is what the driver prints
+    // by it; nothing saved, the driver's choice in force is the queue's own.
+    d.colourOption = colour.option;
+    d.driverGrey = colour.grey;
+    d.driverColour = colour.colour;
+    d.driverAsIs = colour.asIs;
+    if (colour.saved != ColourMode::Queue)
+        d.savedColour = colour.saved;
+    if (d.savedColour == ColourMode::Queue && colour.asIs != ColourMode::Queue)
+        d.colour = d.colourCapable && colour.asIs == ColourMode::Colour;
     // A paper the driver does not name keeps the one of its standard size.
     for (Media& m : d.media)
         if (m.label.isEmpty()) {

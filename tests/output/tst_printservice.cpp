@@ -398,10 +398,11 @@ private:
     // user's saved options for it (~/.cups/lpoptions) while it lives.
     struct TestQueue {
         TestQueue(PrintService& service, const QString& name, PrintService::Driver driver, const QStringList& defaults,
-                  const QByteArray& saved)
+                  const QByteArray& saved, const QString& ppd = {})
             : service_(service), name_(name)
         {
-            made = service.addQueue(name, defaults, driver);
+            made = ppd.isEmpty() ? service.addQueue(name, defaults, driver)
+                                 : service.addQueueOfDriver(name, ppd, defaults);
             const QString folder = service.home() + QStringLiteral("/.cups");
             QDir().mkpath(folder);
             QFile f(folder + QStringLiteral("/lpoptions"));
@@ -2285,6 +2286,8 @@ void TestPrintService::savedGreyPrintsGrey()
 void TestPrintService::colourAsTheDriverPrintsIt_data()
 {
     QTest::addColumn<int>("driver");           // PrintService::Driver
+    QTest::addColumn<QString>("ppd");          // else an installed driver's description
+    QTest::addColumn<QByteArray>("option");    // the driver's colour option
     QTest::addColumn<QStringList>("defaults"); // the queue's own
     QTest::addColumn<QByteArray>("saved");     // the user's saved options
     QTest::addColumn<QString>("set");          // the dialog's colour set; empty: left as it opened
@@ -2293,42 +2296,79 @@ void TestPrintService::colourAsTheDriverPrintsIt_data()
     const int office = int(PrintService::Driver::Office), gray = int(PrintService::Driver::Colour);
     const QStringList none;
     const QStringList blackOnly{QStringLiteral("ColorModel=KGray")};
+    const QString own;
+    const QByteArray cm("ColorModel");
     // An office driver's grey modes are "CMYGray" and "KGray": the service
     // maps no colour mode to either.
-    QTest::newRow("office driver, grey set") << office << none << QByteArray() << "Grey" << "Colour" << "CMYGray";
+    QTest::newRow("office driver, grey set") << office << own << cm << none << QByteArray() << "Grey" << "Colour"
+                                             << "CMYGray";
     QTest::newRow("office driver, colour set over a saved black-only grey")
-        << office << none << QByteArray("ColorModel=KGray") << "Colour" << "Grey" << "RGB";
+        << office << own << cm << none << QByteArray("ColorModel=KGray") << "Colour" << "Grey" << "RGB";
     QTest::newRow("office driver, colour set over its own black-only grey")
-        << office << blackOnly << QByteArray() << "Colour" << "Grey" << "RGB";
+        << office << own << cm << blackOnly << QByteArray() << "Colour" << "Grey" << "RGB";
     QTest::newRow("office driver, grey saved as a colour mode, left alone")
-        << office << none << QByteArray("print-color-mode=monochrome") << "" << "Grey" << "CMYGray";
+        << office << own << cm << none << QByteArray("print-color-mode=monochrome") << "" << "Grey" << "CMYGray";
     QTest::newRow("office driver, colour saved as a colour mode over its own grey, left alone")
-        << office << blackOnly << QByteArray("print-color-mode=color") << "" << "Colour" << "RGB";
+        << office << own << cm << blackOnly << QByteArray("print-color-mode=color") << "" << "Colour" << "RGB";
     QTest::newRow("office driver, its own black-only grey, left alone")
-        << office << blackOnly << QByteArray() << "" << "Grey" << "KGray";
+        << office << own << cm << blackOnly << QByteArray() << "" << "Grey" << "KGray";
     // A driver whose grey is "Gray".
-    QTest::newRow("grey driver, grey set") << gray << none << QByteArray() << "Grey" << "Colour" << "Gray";
+    QTest::newRow("grey driver, grey set") << gray << own << cm << none << QByteArray() << "Grey" << "Colour" << "Gray";
     QTest::newRow("grey driver, colour set over its own grey")
-        << gray << QStringList{QStringLiteral("ColorModel=Gray")} << QByteArray() << "Colour" << "Grey" << "RGB";
+        << gray << own << cm << QStringList{QStringLiteral("ColorModel=Gray")} << QByteArray() << "Colour" << "Grey"
+        << "RGB";
     QTest::newRow("grey driver, colour set over a saved grey")
-        << gray << none << QByteArray("ColorModel=Gray") << "Colour" << "Grey" << "RGB";
+        << gray << own << cm << none << QByteArray("ColorModel=Gray") << "Colour" << "Grey" << "RGB";
+    // Drivers of the system's whose colour option is not ColorModel: a
+    // copier's and a colour laser's, automatic by default, which prints a
+    // colour page in colour and stays for a print left in colour.
+    const QString sharp = QStringLiteral("openprinting-ppds/ppd/openprinting/Sharp/Sharp-MX-2010U-ps.ppd.gz");
+    const QByteArray arc("ARCMode");
+    QTest::newRow("copier, grey set") << 0 << sharp << arc << none << QByteArray() << "Grey" << "Colour" << "CMBW";
+    QTest::newRow("copier, left alone") << 0 << sharp << arc << none << QByteArray() << "" << "Colour" << "CMAuto";
+    QTest::newRow("copier, black and white saved, left alone")
+        << 0 << sharp << arc << none << QByteArray("ARCMode=CMBW") << "" << "Grey" << "CMBW";
+    QTest::newRow("copier, colour set over a saved black and white")
+        << 0 << sharp << arc << none << QByteArray("ARCMode=CMBW") << "Colour" << "Grey" << "CMColor";
+    QTest::newRow("copier, black and white of its own, left alone")
+        << 0 << sharp << arc << QStringList{QStringLiteral("ARCMode=CMBW")} << QByteArray() << "" << "Grey" << "CMBW";
+    const QString oki = QStringLiteral("openprinting-ppds/ppd/openprinting/Oki/OK5700_a.ppd.gz");
+    const QByteArray ok("OKControl");
+    QTest::newRow("colour laser, grey set") << 0 << oki << ok << none << QByteArray() << "Grey" << "Colour" << "Gray";
+    QTest::newRow("colour laser, left alone") << 0 << oki << ok << none << QByteArray() << "" << "Colour" << "Auto";
+    QTest::newRow("colour laser, grey saved, left alone")
+        << 0 << oki << ok << none << QByteArray("OKControl=Gray") << "" << "Grey" << "Gray";
+    QTest::newRow("colour laser, colour set over a saved grey")
+        << 0 << oki << ok << none << QByteArray("OKControl=Gray") << "Colour" << "Grey" << "Office";
 }
 
 // The colour the dialog says is the colour the driver prints: a colour set
 // in the dialog carries the driver's own choice for it, whatever the
-// service maps, and one left as the dialog opened is what the driver does
-// by what was saved or its own default. Through the print set-up window's
-// dialog and the real service, on drivers whose colour option is theirs.
+// service maps and whatever the driver calls its option, and one left as
+// the dialog opened is what the driver does by what was saved or its own
+// default. Through the print set-up window's dialog and the real service,
+// on drivers whose colour option is theirs, the system's among them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 void TestPrintService::colourAsTheDriverPrintsIt()
 {
     QFETCH(int, driver);
+    QFETCH(QString, ppd);
+    QFETCH(QByteArray, option);
     QFETCH(QStringList, defaults);
     QFETCH(QByteArray, saved);
     QFETCH(QString, set);
     QFETCH(QString, shown);
     QFETCH(QString, model);
+    QString description;
+    if (!ppd.isEmpty()) {
+        const QString unpacked = qEnvironmentVariable("TAVRELO_INSTALLED_PPDS");
+        description = unpacked + QLatin1Char('/') + ppd;
+        QVERIFY2(QFileInfo::exists(description),
+                 qPrintable(description + QStringLiteral(": the installed drivers are not unpacked (installedppds.py)")));
+    }
     const QString queue = QStringLiteral("colourmodel");
-    TestQueue q(service_, queue, PrintService::Driver(driver), defaults, saved);
+    TestQueue q(service_, queue, PrintService::Driver(driver), defaults, saved, description);
     QVERIFY(q.made);
     OfficeFixture f(false);
     f.office.choose(queue);
@@ -2351,12 +2391,20 @@ void TestPrintService::colourAsTheDriverPrintsIt()
     qInfo("%s", qPrintable(jobs[0].options));
     const QStringList options = jobs[0].options.split(QLatin1Char(' '));
     // The driver prints with the choice the job carries, else its own default.
-    QString printed = options.filter(QRegularExpression(QStringLiteral("^ColorModel="))).value(0).mid(11);
+    const QRegularExpression named(QStringLiteral("^%1=").arg(QString::fromLatin1(option)));
+    QString printed = options.filter(named).value(0).mid(option.size() + 1);
     const bool carried = !printed.isEmpty();
     if (!carried)
-        printed = defaults.filter(QRegularExpression(QStringLiteral("^ColorModel="))).value(0).mid(11);
-    if (printed.isEmpty())
+        printed = defaults.filter(named).value(0).mid(option.size() + 1);
+    if (printed.isEmpty() && ppd.isEmpty())
         printed = QStringLiteral("RGB");
+    if (printed.isEmpty()) {
+        ppd_file_t* p = ppdOpenFile(description.toLocal8Bit().constData());
+        QVERIFY(p);
+        ppd_option_t* o = ppdFindOption(p, option.constData());
+        printed = QString::fromLatin1(o ? o->defchoice : "");
+        ppdClose(p);
+    }
     QCOMPARE(printed, model);
     // A colour set goes as the driver's choice and as the colour mode.
     if (!set.isEmpty()) {
@@ -2365,6 +2413,7 @@ void TestPrintService::colourAsTheDriverPrintsIt()
                                                               : QStringLiteral("print-color-mode=color")));
     }
 }
+#pragma GCC diagnostic pop
 
 void TestPrintService::copiesAsCollated_data()
 {

@@ -381,6 +381,18 @@ public:
         return run(QStringLiteral("lpstat"), {QStringLiteral("-p"), name}).contains(name.toUtf8());
     }
 
+    // A queue like addQueue's with a driver description of the system's
+    // (`ppd`, gzip'd or not), as a user's queue for that printer.
+    bool addQueueOfDriver(const QString& name, const QString& ppd, const QStringList& defaults = {})
+    {
+        QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                         QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), ppd};
+        for (const QString& d : defaults)
+            args << QStringLiteral("-o") << d;
+        run(QStringLiteral("lpadmin"), args);
+        return run(QStringLiteral("lpstat"), {QStringLiteral("-p"), name}).contains(name.toUtf8());
+    }
+
     // A queue like addQueue's whose jobs go on printing until letPrint().
     bool addSlowQueue(const QString& name)
     {
