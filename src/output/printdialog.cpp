@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/runtime.h"
 #include "common/safefile.h"
+#include "common/window.h"
 #include "platform/actions.h"
 
 #include <QCheckBox>
@@ -131,7 +132,7 @@ QMargins fitWithinScreen(QWidget* w)
     if (!screen)
         return {};
     const QRect available = areaWithin(screen);
-    const QMargins frame = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = frameOf(w);
     const QSize room = roomWithin(screen, frame);
     w->setMaximumSize(room);
     if (w->width() > room.width() || w->height() > room.height())
@@ -850,7 +851,7 @@ bool PrintDialog::event(QEvent* e)
     // shows it. Fitted again, frame and all, where that is not within the
     // screen's available area.
     if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() && windowHandle() && screen()
-        && (windowHandle()->frameMargins() != fittedFrame_
+        && (frameOf(this) != fittedFrame_
             || (e->spontaneous() && !areaWithin(screen()).contains(frameGeometry())))) {
         fitScreen();
         growToContent();
@@ -873,8 +874,7 @@ void PrintDialog::growToContent()
     // Never past the screen: there the fields scroll.
     QSize size = this->size() + short_;
     if (QScreen* screen = this->screen()) {
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        size = size.boundedTo(roomWithin(screen, frame));
+        size = size.boundedTo(roomWithin(screen, frameOf(this)));
     }
     if (size.width() <= width() && size.height() <= height())
         return;

@@ -1,5 +1,7 @@
 #include "output/printproperties.h"
 
+#include "common/window.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -179,8 +181,7 @@ private:
 QSize roomOn(QScreen* screen, const QWidget* w)
 {
     const QWidget* framed = w->windowHandle() ? w : w->parentWidget() ? w->parentWidget()->window() : nullptr;
-    const QMargins frame = framed && framed->windowHandle() ? framed->windowHandle()->frameMargins() : QMargins();
-    return roomWithin(screen, frame);
+    return roomWithin(screen, framed ? frameOf(framed) : QMargins());
 }
 
 } // namespace
