@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -160,6 +162,28 @@ void sizeForScreen(QWidget* w)
         resizeExactly(w, w->sizeHint().boundedTo(screen->availableGeometry().size()));
 }
 
+// The printer field: as wide as its longest entry, so that names that
+// differ only at their ends read whole with their states, as far as the
+// dialog's room allows; where the screen is narrower, it gives way down to
+// a short name's width rather than widen the dialog past the screen.
+class PrinterField : public QComboBox {
+public:
+    static constexpr int kLeastLetters = 24;
+    PrinterField()
+    {
+        setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        setMinimumContentsLength(kLeastLetters);
+    }
+    QSize minimumSizeHint() const override
+    {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QSize text(kLeastLetters * fontMetrics().horizontalAdvance(QLatin1Char('X')), 0);
+        return QSize(style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this).width(),
+                     QComboBox::minimumSizeHint().height());
+    }
+};
+
 } // namespace
 
 QString queueEntryText(const QString& queue, const Queue& q, bool answering)
@@ -234,11 +258,8 @@ void PrintDialog::build()
 // The printer, and the file printed to on the file entry.
 void PrintDialog::addPrinterRows(QFormLayout* form)
 {
-    printer_ = new QComboBox;
+    printer_ = new PrinterField;
     printer_->setObjectName(QStringLiteral("printer"));
-    // Long descriptions do not widen the dialog past the screen.
-    printer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    printer_->setMinimumContentsLength(24);
     printer_->addItem(fileEntryText(), QString());
     form->addRow(QStringLiteral("&Printer:"), printer_);
 
