@@ -1239,16 +1239,19 @@ void TestPrintDialog::printerFieldShowsItsEntriesWhole_data()
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("location");
     QTest::addColumn<bool>("answering"); // the queue the dialog opens on
+    QTest::addColumn<bool>("served");    // by the test's own print service, else as scripted
 
     const QString building = QStringLiteral("Phytosanitary_Inspection_Post_Building_%1");
-    QTest::newRow("a hundred names differing at their ends") << 100 << building << "" << "" << true;
+    QTest::newRow("a hundred names differing at their ends") << 100 << building << "" << "" << true << false;
     QTest::newRow("a hundred, described and placed")
-        << 100 << building << "Laser printer of the inspection post" << "Ground floor, by the loading bay" << true;
+        << 100 << building << "Laser printer of the inspection post" << "Ground floor, by the loading bay" << true
+        << false;
     // Its entry grows once the dialog is in sight: "(not answering)".
-    QTest::newRow("the one opened on not answering") << 100 << building << "" << "" << false;
+    QTest::newRow("the one opened on not answering") << 100 << building << "" << "" << false << false;
     QTest::newRow("a description longer than the screen")
         << 3 << QStringLiteral("office_%1") << QStringLiteral("A printer described at great length ").repeated(12)
-        << "" << true;
+        << "" << true << false;
+    QTest::newRow("a hundred served by the print service") << 100 << building << "" << "" << true << true;
 }
 
 // The closed printer field shows each of its entries whole, name and state:
@@ -1263,18 +1266,37 @@ void TestPrintDialog::printerFieldShowsItsEntriesWhole()
     QFETCH(QString, info);
     QFETCH(QString, location);
     QFETCH(bool, answering);
+    QFETCH(bool, served);
+    PrintService* service = nullptr;
+    if (served) {
+        QString why;
+        service = this->service(&why);
+        if (!service)
+            QSKIP(qPrintable(why));
+    }
     OutputFixture f;
     FakeSource source;
     source.surveyAnswer.answered = true;
+    QStringList made;
+    const auto removeThem = qScopeGuard([&] {
+        for (const QString& q : made)
+            service->run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), q});
+    });
     for (int i = 1; i <= queues; ++i) {
         const QString queue = name.arg(i, 2, 10, QLatin1Char('0'));
         source.surveyAnswer.queues.append(::queue(queue, info, location));
         if (answering || i != 1)
             source.descriptions.insert(queue, labDescription());
+        if (service) {
+            made << queue;
+            QVERIFY(service->addQueue(queue));
+        }
     }
     source.surveyAnswer.defaultQueue = source.surveyAnswer.queues[0].name;
     // The description comes once the dialog is in sight.
     source.describeWhen.insert(source.surveyAnswer.defaultQueue, When::Later);
+    PrintDialogRequest request;
+    request.queue = source.surveyAnswer.defaultQueue;
     QWidget parent;
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
@@ -1285,6 +1307,7 @@ void TestPrintDialog::printerFieldShowsItsEntriesWhole()
         QVERIFY(QTest::qWaitForWindowExposed(d));
         auto* printer = part<QComboBox>(d, "printer");
         QVERIFY(QTest::qWaitFor([&] { return settled(d); }, 10000));
+        QCOMPARE(printer->count(), served ? queues + 3 : queues + 1);
         QVERIFY(printer->currentText().contains(answering ? QLatin1String("(idle)") : QLatin1String("(not answering)")));
         // The area a window may take, less the pixels kept clear of its edges
         // at a fractional ratio.
@@ -1309,7 +1332,7 @@ void TestPrintDialog::printerFieldShowsItsEntriesWhole()
         sideways = d->findChild<QAbstractScrollArea*>()->horizontalScrollBar()->isVisible();
         d->reject();
     });
-    execPrintDialog(&parent, {}, source);
+    execPrintDialog(&parent, request, served ? serviceSource() : source);
     QCOMPARE(answer.answered, 1);
     QVERIFY2(inside, qPrintable(where));
     QVERIFY(!sideways);
