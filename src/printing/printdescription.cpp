@@ -4,8 +4,10 @@
 // printrequests.h's Description, describe and askDescription.
 
 #include "printing/printcolour.h"
+#include "printing/printconnection.h"
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
+#include "printing/printoptions.h"
 #include "printing/printworker.h"
 
 #include <QRegularExpression>
@@ -141,10 +143,6 @@ QList<Media> mediaOf(ipp_t* attrs)
     return out;
 }
 
-// The largest driver description taken: real ones are a few megabytes at
-// most, and one larger is not read into memory.
-constexpr qint64 kLargestDescription = 16 << 20;
-
 // A driver description fetched, or why not. No description and no error:
 // the queue has no driver of its own.
 struct Fetched {
@@ -197,6 +195,12 @@ http_status_t requestDescription(Call& call, const QByteArray& resource)
         }
         if (call.over())
             return HTTP_STATUS_ERROR;
+        // Closed unsaid as the request went: asked once more, on a new
+        // connection (it only asks).
+        if (status == HTTP_STATUS_ERROR && !reconnected && connection.reconnect()) {
+            reconnected = true;
+            continue;
+        }
         // A password is declined at once (the call's password callback);
         // the local service's own certificate may still do.
         if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated) {
@@ -209,14 +213,16 @@ http_status_t requestDescription(Call& call, const QByteArray& resource)
 }
 
 // What the answer's status says: a description to read (true), else
-// nothing of it (`*out` as it is: no answer at all, the connection lost
-// before one, leaves the printer's attributes, as for a queue without a
-// driver) or a failure said (refused, or a password asked).
+// nothing of it (`*out` as it is: a queue without a driver) or a failure
+// said (no answer, refused, or a password asked): a printer is never
+// described without its driver unsaid.
 bool aDescriptionComes(http_status_t status, Fetched* out)
 {
-    if (status == HTTP_STATUS_NOT_FOUND || status == HTTP_STATUS_ERROR)
+    if (status == HTTP_STATUS_NOT_FOUND)
         return false;
-    if (status == HTTP_STATUS_UNAUTHORIZED)
+    if (status == HTTP_STATUS_ERROR)
+        out->error = QStringLiteral("The print service did not give the printer's driver description");
+    else if (status == HTTP_STATUS_UNAUTHORIZED)
         out->error = outcomeText(Outcome::Password);
     else if (status != HTTP_STATUS_OK)
         out->error = QStringLiteral("The print service did not give the printer's driver description (%1 %2)")
@@ -237,10 +243,10 @@ Fetched readDescription(Call& call, http_t* http)
 {
     const QString cutOff = QStringLiteral("The printer's driver description came cut off");
     const QString tooLarge = QStringLiteral("The printer's driver description is larger than any printer's (over %1 MB)")
-                                 .arg(kLargestDescription >> 20);
+                                 .arg(kLargestAnswer >> 20);
     const bool chunked = qstricmp(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING), "chunked") == 0;
     const bool byLength = !chunked && *httpGetField(http, HTTP_FIELD_CONTENT_LENGTH) != 0;
-    if (byLength && httpGetLength2(http) > kLargestDescription)
+    if (byLength && httpGetLength2(http) > kLargestAnswer)
         return {nullptr, tooLarge};
     const auto notKept = [](int error) {
         return QStringLiteral("The printer's driver description cannot be kept: %1")
@@ -255,7 +261,7 @@ Fetched readDescription(Call& call, http_t* http)
     char buffer[32768];
     while (!call.over() && (n = httpRead2(http, buffer, sizeof buffer)) > 0) {
         total += n;
-        if (total > kLargestDescription)
+        if (total > kLargestAnswer)
             break;
         if (!writeAll(fd, buffer, size_t(n))) {
             keepError = errno ? errno : EIO;
@@ -275,7 +281,7 @@ Fetched readDescription(Call& call, http_t* http)
         return {};
     }
     QString error;
-    if (total > kLargestDescription)
+    if (total > kLargestAnswer)
         error = tooLarge;
     else if (keepError)
         error = notKept(keepError);
