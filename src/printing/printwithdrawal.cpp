@@ -1,6 +1,6 @@
 #include "printing/printwithdrawal.h"
 
-#include "printing/printipp.h"
+#include "printing/printconnection.h"
 #include "printing/printtesting.h"
 #include "printing/printworker.h"
 

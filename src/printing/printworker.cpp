@@ -3,7 +3,7 @@
 #include "common/program.h"
 #include "common/yields.h"
 #include "platform/busy.h"
-#include "printing/printipp.h"
+#include "printing/printconnection.h"
 #include "printing/printtesting.h"
 #include "printing/printwithdrawal.h"
 

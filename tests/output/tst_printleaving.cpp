@@ -844,6 +844,11 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection_data()
     // before carrying it out: the job is found still held.
     QTest::newRow("the release read, the connection lost") << "dropped once" << 2 << true;
     QTest::newRow("every release read, the connection lost") << "dropped always" << 2 << false;
+    // The first release read, the connection lost; the job is found still
+    // held, and the service carries out that first release before the
+    // second, which it refuses: the print comes out, and the box says it may
+    // have, never that it did not.
+    QTest::newRow("the release read, the connection lost, carried out late") << "late" << 2 << true;
 }
 
 // The print set-up window's print while the connection fails around its
@@ -851,7 +856,9 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection_data()
 // the service read and did not carry out is sent again once the job is
 // found still held under the print's own identity. The print comes out
 // once, with no box; where it cannot be let go, it is withdrawn and the one
-// box says it was held and not printed, never that it may have been.
+// box says it was held and not printed, never that it may have been; where
+// the first release, carried out late, let it go, the box says it may have
+// printed, never that it did not.
 void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
 {
     QFETCH(QString, connection);
@@ -866,6 +873,8 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
     const int before = allJobs(service_.socket());
     if (connection == "close")
         proxy.closeAfterAnswer(IPP_OP_SEND_DOCUMENT);
+    else if (connection == "late")
+        proxy.carryOutLate(IPP_OP_RELEASE_JOB);
     else
         proxy.dropWhenRead(IPP_OP_RELEASE_JOB, connection == "dropped once" ? 1 : -1);
     test::click(fprintpp().ctl(QStringLiteral("Command1")));
@@ -881,7 +890,16 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
     qInfo("%s", qPrintable(figures));
     QVERIFY2(allJobs(service_.socket()) - before == 1, qPrintable(figures));
     QVERIFY2(proxy.seen(IPP_OP_RELEASE_JOB) == releases, qPrintable(figures));
-    if (printed) {
+    if (connection == "late") {
+        QVERIFY2(proxy.carriedOutLate(IPP_OP_RELEASE_JOB) == 1, qPrintable(figures));
+        QVERIFY2(f.msgs.count() == 1, qPrintable(figures));
+        QVERIFY2(f.msgs.last().text.contains(QStringLiteral("may have been printed"))
+                     && f.msgs.last().text.contains(QStringLiteral("print queue")),
+                 qPrintable(figures));
+        QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
+        QCOMPARE(service_.jobs(1).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(newestJob(service_.socket()).state, int(IPP_JSTATE_COMPLETED), 8000);
+    } else if (printed) {
         QVERIFY2(f.msgs.count() == 0, qPrintable(figures));
         QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
         QCOMPARE(service_.jobs(1).size(), 1);

@@ -825,7 +825,22 @@ void TestPrintProperties::propertiesInTheDriversGroups()
 }
 
 // The same drivers as for the open lists.
-void TestPrintProperties::closedFieldsShowTheirChoices_data() { everyChoiceReadsWhole_data(); }
+void TestPrintProperties::closedFieldsShowTheirChoices_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<QString>("longest"); // the longest choice of all, in a driver of a few options
+    QTest::newRow("a photo driver: 115 options in 10 groups") << 115 << 10 << "";
+    QTest::newRow("40 options in no group") << 40 << 0 << "";
+    // Texts whose letters the font draws closer or further than each alone.
+    QTest::newRow("capitals kerned") << 4 << 0 << "AVAVAVAVAV TYTYTYTY LTLTLT WAWAWA \"Yo\" F.P.T.V.";
+    QTest::newRow("ligatures") << 4 << 0 << "office affinity ffi ffl fifty-fifty fjord";
+    QTest::newRow("accented Latin") << 4 << 0 << "Qualit\u00e9 sup\u00e9rieure, \u00e9conomie d'encre \u00c5\u00c6\u00d8";
+    QTest::newRow("combining marks") << 4 << 0 << "Cafe\u0301 nai\u0308ve re\u0301sume\u0301 a\u030a";
+    QTest::newRow("a joined script") << 4 << 0 << "\u062c\u0648\u062f\u0629 \u0639\u0627\u0644\u064a\u0629 \u0644\u0644\u0637\u0628\u0627\u0639\u0629";
+    QTest::newRow("a script that reorders") << 4 << 0 << "\u0909\u091a\u094d\u091a \u0917\u0941\u0923\u0935\u0924\u094d\u0924\u093e \u0915\u093f";
+    QTest::newRow("ideographs") << 4 << 0 << "\u9ad8\u54c1\u8cea\u5370\u5237\u3001\u5199\u771f\u7528\u7d19";
+}
 
 // Every field, closed, shows each of its choices whole: the fields are as
 // wide as their longest choice, the window as wide as they need, up to
@@ -835,9 +850,14 @@ void TestPrintProperties::closedFieldsShowTheirChoices()
 {
     QFETCH(int, options);
     QFETCH(int, groups);
+    QFETCH(QString, longest);
+    Description d = madeUp(options, groups);
+    if (!longest.isEmpty())
+        for (Property& p : d.properties)
+            p.choices = {{"short", QStringLiteral("Short")}, {"longest", longest}};
     QStringList cut;
     int seen = 0;
-    QVERIFY(withProperties(madeUp(options, groups), [&](QDialog* p) { cut = cutInClosedFields(p, &seen); }));
+    QVERIFY(withProperties(d, [&](QDialog* p) { cut = cutInClosedFields(p, &seen); }));
     QCOMPARE(seen, options);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.mid(0, 5).join(QLatin1Char('\n'))));
 }
@@ -855,21 +875,27 @@ void TestPrintProperties::onlyValuesTheDriverReads_data()
         << QString() << driver << QStringLiteral("Normal") << QStringLiteral("Large") << QStringLiteral("Large")
         << QByteArray("Large");
     QTest::newRow("a value of the user's saved, left as it is")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QString() << QString() << QByteArray();
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QString() << QString() << QByteArray();
     QTest::newRow("a value of the user's saved, another picked, then the value again")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QStringLiteral("Custom (60)") << QStringLiteral("Custom.60")
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QStringLiteral("Custom (60 pt)") << QStringLiteral("Custom.60")
         << QByteArray();
+    QTest::newRow("a value of the user's saved in millimetres, left as it is")
+        << QStringLiteral("StpCDInnerDiameter=Custom.21.5mm")
+        << (QStringList(driver) << QStringLiteral("Custom (21.5 mm)")) << QStringLiteral("Custom (21.5 mm)") << QString()
+        << QString() << QByteArray();
     QTest::newRow("a value of the user's saved, a choice picked")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QStringLiteral("Small") << QStringLiteral("Small")
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QStringLiteral("Small") << QStringLiteral("Small")
         << QByteArray("Small");
 }
 
 // A driver's option that also takes a value of the user's own offers no
 // bare "Custom", which would send the option with no value: only the
-// driver's choices, and a value the user saved as it is saved. Its long
+// driver's choices, and a value the user saved as it is saved, in its unit
+// (the driver's, where the value names none) as the driver's choices show
+// theirs. Its long
 // choices show whole in their closed fields. Through the real print
 // service, with the driver's own description.
 void TestPrintProperties::onlyValuesTheDriverReads()
