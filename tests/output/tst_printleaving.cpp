@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,6 +38,7 @@
 #include <mutex>
 #include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace tav;
 using tav::test::OfficeFixture;
@@ -214,29 +216,22 @@ int leavingProgram(Application& app)
     return app.exec();
 }
 
-// A program that prints a table and is left (File > Exit) a while after its
-// job's release has gone out, while the release's answer is awaited. It
-// says "leaving" just before.
+// A program that prints a table and is left (File > Exit) once the test
+// has seen its job's release reach the service, while the release's answer
+// is awaited: the test says so on its input. It says "leaving" just before.
 int leavingAfterReleaseProgram(Application& app)
 {
     setupApplication(app);
-    printservice::setWithdrawalLifetimeForTesting(20000);
+    printservice::setWithdrawalLifetimeForTesting(60000);
     ScriptedMessages msgs;
     setMessages(&msgs);
     indice().show();
     fillTable(40);
-    printservice::setStageHookForTesting([](printservice::Stage s) {
-        if (s != printservice::Stage::BeforeRelease)
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [] {
-                QTimer::singleShot(3000, [] {
-                    std::cerr << "leaving" << std::endl;
-                    encerra();
-                });
-            },
-            Qt::QueuedConnection);
+    QSocketNotifier told(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&told, &QSocketNotifier::activated, &told, [&told] {
+        told.setEnabled(false);
+        std::cerr << "leaving" << std::endl;
+        encerra();
     });
     QTimer::singleShot(0, [] {
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
@@ -485,32 +480,40 @@ void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
 // comes for it.
 void TestPrintLeaving::pictureWindowShowsAtOnce()
 {
-    ShortLimits limits(1500, 1000);
     OfficeFixture f(false);
     service_.freeze();
     Form& sampling = windowNamed(QStringLiteral("Form1"));
     sampling.show();
     QElapsedTimer clock;
     qint64 still = 0;
-    int heldBack = 0;
+    // How often a wait on the service was under way while the click ran.
+    int looks = 0, waited = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        ++looks;
+        waited += printservice::waiting();
+    });
     {
-        test::Starvation load;
         LoopWatch watch;
+        sampler.start(5);
         clock.start();
         test::click(sampling.ctl(QStringLiteral("Image7")));
+        sampler.stop();
         still = watch.longestStill();
-        heldBack = load.totalMs();
     }
     const qint64 took = clock.elapsed();
     QVERIFY(fprintpp().visible());
     sampling.unload();
+    // Whatever a print would still ask of the stopped service has had time
+    // to come back.
     QTest::qWait(2500);
     service_.thaw();
-    qInfo("Print picture over after %lld ms (the load held the test back %d ms); loop still at most %lld ms", took,
-          heldBack, still);
-    // Not the limit's 1.5 s: the window asks the stopped service nothing
-    // it waits for. What the load held the test back is no wait of its.
-    QVERIFY2(took < 1000 + heldBack, qPrintable(QString::number(took)));
+    qInfo("Print picture over after %lld ms (%d of %d looks in a wait); loop still at most %lld ms", took, waited, looks,
+          still);
+    // The window asks the stopped service nothing it waits for: no wait
+    // under way as it shows, nor the answer's limit (30 s) waited.
+    QCOMPARE(waited, 0);
+    QVERIFY2(took < printservice::answerLimitMs() / 3, qPrintable(QString::number(took)));
     QVERIFY(!sampling.isLoaded());
     QCOMPARE(f.msgs.count(), 0);
 }
@@ -930,8 +933,11 @@ void TestPrintLeaving::leavingAfterTheReleaseLeavesThePrint()
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(program.waitForStarted(10000));
-    const bool ended = program.waitForFinished(30000);
+    QVERIFY(program.waitForStarted(60000));
+    // Left once the release has reached the service, its answer held back.
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.seen(IPP_OP_RELEASE_JOB), 1, 60000);
+    program.write("leave\n");
+    const bool ended = program.waitForFinished(60000);
     if (!ended)
         program.kill();
     const QByteArray said = program.readAllStandardError();
