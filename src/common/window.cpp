@@ -53,10 +53,16 @@ QList<QPointer<FormWidget>>& closed()
 } // namespace
 
 // The frame the window system has put around `w`: none until it is shown.
+// While the window manager is still framing a window, Qt may tell it a
+// frame of no size, and so margins below none, which would give the window
+// more room than the screen has.
 QMargins frameOf(const QWidget* w)
 {
     const QWindow* h = w->windowHandle();
-    return h && w->isVisible() ? h->frameMargins() : QMargins();
+    if (!h || !w->isVisible())
+        return QMargins();
+    const QMargins m = h->frameMargins();
+    return QMargins(qMax(0, m.left()), qMax(0, m.top()), qMax(0, m.right()), qMax(0, m.bottom()));
 }
 
 // The frame the window system puts around `self`: its own once shown;

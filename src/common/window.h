@@ -189,7 +189,7 @@ private:
 };
 
 // The frame the window system has put around a window: none until it is
-// shown.
+// shown, and none less than none.
 QMargins frameOf(const QWidget* w);
 // The frame a window is to get: its own once shown; before that, that of
 // another of the program's windows, as the window system frames them alike

@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/runtime.h"
 #include "common/safefile.h"
+#include "common/window.h"
 #include "platform/actions.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -131,7 +134,7 @@ QMargins fitWithinScreen(QWidget* w)
     if (!screen)
         return {};
     const QRect available = areaWithin(screen);
-    const QMargins frame = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = frameOf(w);
     const QSize room = roomWithin(screen, frame);
     w->setMaximumSize(room);
     if (w->width() > room.width() || w->height() > room.height())
@@ -158,6 +161,28 @@ void sizeForScreen(QWidget* w)
     if (QScreen* screen = w->screen())
         resizeExactly(w, w->sizeHint().boundedTo(screen->availableGeometry().size()));
 }
+
+// The printer field: as wide as its longest entry, so that names that
+// differ only at their ends read whole with their states, as far as the
+// dialog's room allows; where the screen is narrower, it gives way down to
+// a short name's width rather than widen the dialog past the screen.
+class PrinterField : public QComboBox {
+public:
+    static constexpr int kLeastLetters = 24;
+    PrinterField()
+    {
+        setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        setMinimumContentsLength(kLeastLetters);
+    }
+    QSize minimumSizeHint() const override
+    {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QSize text(kLeastLetters * fontMetrics().horizontalAdvance(QLatin1Char('X')), 0);
+        return QSize(style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this).width(),
+                     QComboBox::minimumSizeHint().height());
+    }
+};
 
 } // namespace
 
@@ -233,11 +258,8 @@ void PrintDialog::build()
 // The printer, and the file printed to on the file entry.
 void PrintDialog::addPrinterRows(QFormLayout* form)
 {
-    printer_ = new QComboBox;
+    printer_ = new PrinterField;
     printer_->setObjectName(QStringLiteral("printer"));
-    // Long descriptions do not widen the dialog past the screen.
-    printer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    printer_->setMinimumContentsLength(24);
     printer_->addItem(fileEntryText(), QString());
     form->addRow(QStringLiteral("&Printer:"), printer_);
 
@@ -850,7 +872,7 @@ bool PrintDialog::event(QEvent* e)
     // shows it. Fitted again, frame and all, where that is not within the
     // screen's available area.
     if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() && windowHandle() && screen()
-        && (windowHandle()->frameMargins() != fittedFrame_
+        && (frameOf(this) != fittedFrame_
             || (e->spontaneous() && !areaWithin(screen()).contains(frameGeometry())))) {
         fitScreen();
         growToContent();
@@ -873,8 +895,7 @@ void PrintDialog::growToContent()
     // Never past the screen: there the fields scroll.
     QSize size = this->size() + short_;
     if (QScreen* screen = this->screen()) {
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        size = size.boundedTo(roomWithin(screen, frame));
+        size = size.boundedTo(roomWithin(screen, frameOf(this)));
     }
     if (size.width() <= width() && size.height() <= height())
         return;
