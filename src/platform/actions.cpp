@@ -41,6 +41,14 @@ bool Application::notify(QObject* receiver, QEvent* event)
     if (std::this_thread::get_id() != gui_)
         return QApplication::notify(receiver, event);
     const EventDelivery delivery;
+    // A window the program shows is placed before anything else hears of
+    // it, and before the window system maps it.
+    if (event->type() == QEvent::Show && !event->spontaneous() && receiver->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(receiver);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog) && !w->testAttribute(Qt::WA_DontShowOnScreen))
+            placeAsShown(w);
+    }
     return QApplication::notify(receiver, event);
 }
 

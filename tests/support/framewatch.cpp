@@ -1,0 +1,189 @@
+#include "framewatch.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace tav::test {
+
+namespace {
+
+xcb_connection_t* qtConnection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atomOn(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t about, xcb_atom_t type)
+{
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = about;
+    m.type = type;
+    m.data.data32[0] = about;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+}
+
+QString described(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+FrameWatch::FrameWatch(QWidget* w)
+{
+    window_ = quint32(w->winId());
+    c_ = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    if (xcb_connection_has_error(c_)) {
+        xcb_disconnect(c_);
+        c_ = nullptr;
+        return;
+    }
+    // The native window is made on the application's connection: there
+    // before this one names it.
+    if (xcb_connection_t* qt = qtConnection())
+        free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    const uint32_t rootEvents[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, rootEvents);
+    const uint32_t ownEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, ownEvents);
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+FrameWatch::~FrameWatch()
+{
+    if (c_)
+        xcb_disconnect(c_);
+}
+
+void FrameWatch::drain()
+{
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
+        // Sent by a client (the window manager's word on where the window
+        // is), not a change the server made.
+        const bool sent = ev->response_type & 0x80;
+        switch (ev->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_create_notify_event_t*>(ev);
+            events_.append({XCB_CREATE_NOTIFY, e->window, QRect(e->x, e->y, e->width, e->height)});
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(ev);
+            if (!sent)
+                events_.append({XCB_CONFIGURE_NOTIFY, e->window, QRect(e->x, e->y, e->width, e->height)});
+            break;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+            events_.append({XCB_MAP_NOTIFY, e->window, QRect()});
+            break;
+        }
+        default:
+            break;
+        }
+        free(ev);
+    }
+}
+
+QStringList FrameWatch::changes()
+{
+    QStringList out;
+    if (!c_)
+        return {QStringLiteral("no connection of the test's own to the display")};
+    drain();
+    // The frame: the window's ancestor that is a child of the root (the
+    // window itself where the manager does not reparent it).
+    xcb_window_t frame = window_;
+    for (;;) {
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, frame), nullptr);
+        if (!t)
+            break;
+        const xcb_window_t parent = t->parent;
+        free(t);
+        if (parent == root_ || parent == XCB_WINDOW_NONE)
+            break;
+        frame = parent;
+    }
+    bool mapped = false;
+    QRect frameAt, windowAt;
+    for (const Event& e : std::as_const(events_)) {
+        if (e.window == frame && e.type != XCB_MAP_NOTIFY) {
+            if (mapped && e.geometry != frameAt)
+                out << QStringLiteral("frame %1 -> %2").arg(described(frameAt), described(e.geometry));
+            frameAt = e.geometry;
+        }
+        if (e.window == window_ && e.type == XCB_CONFIGURE_NOTIFY && frame != window_) {
+            if (mapped && windowAt.isValid() && e.geometry.size() != windowAt.size())
+                out << QStringLiteral("window %1 -> %2").arg(described(windowAt), described(e.geometry));
+            windowAt = e.geometry;
+        }
+        if (e.window == frame && e.type == XCB_MAP_NOTIFY)
+            mapped = true;
+    }
+    if (!mapped)
+        out << QStringLiteral("the frame was never seen mapped");
+    return out;
+}
+
+bool managerCaughtUp(int limitMs)
+{
+    xcb_connection_t* c = qtConnection();
+    if (!c)
+        return true;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // A window of its own, never shown, that the manager is asked to frame
+    // in words: asked after every request before, answered after them.
+    const xcb_window_t mark = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, mark, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t extents = atomOn(c, "_NET_FRAME_EXTENTS");
+    sendToRoot(c, root, mark, atomOn(c, "_NET_REQUEST_FRAME_EXTENTS"));
+    sendToRoot(c, root, mark, atomOn(c, "_TAVRELO_SAY_FRAME"));
+    xcb_flush(c);
+    const QDeadlineTimer limit(limitMs);
+    bool answered = false;
+    while (!answered && !limit.hasExpired()) {
+        xcb_get_property_reply_t* p = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, mark, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        answered = p && p->value_len == 4;
+        free(p);
+        if (!answered)
+            QTest::qWait(5);
+    }
+    xcb_destroy_window(c, mark);
+    xcb_flush(c);
+    // What the answers to the application's requests made it do in turn.
+    QCoreApplication::processEvents();
+    return answered;
+}
+
+void sayFrame(QWidget* w)
+{
+    xcb_connection_t* c = qtConnection();
+    if (!c)
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    sendToRoot(c, root, xcb_window_t(w->winId()), atomOn(c, "_TAVRELO_SAY_FRAME"));
+    xcb_flush(c);
+}
+
+} // namespace tav::test
