@@ -169,15 +169,15 @@ void placeAsShown(QWidget* w)
     const auto place = [&](int length, int before, int after, int first, int last, int current, int o) {
         const int outer = s.length(length) + before + after;
         const int room = last - first + 1;
-        int corner = first + qMax(0, (room - outer) / 2);
+        // Twice the corner's place: a centre may fall between two pixels.
+        int corner2 = 2 * first + qMax(0, room - outer);
         if (!centred && !filling)
-            corner = qMax(first, qMin(current, last + 1 - outer));
-        const int want = corner + before;
+            corner2 = 2 * qMax(first, qMin(current, last + 1 - outer));
         int best = 0, bestScore = INT_MAX;
-        for (int p : s.near(want, o)) {
+        for (int p : s.near((corner2 + 1) / 2 + before, o)) {
             const int at = s.at(p, o);
             const bool inside = at - before >= first && at - before + outer - 1 <= last;
-            const int score = (inside ? 0 : 1000000) + qAbs(at - want);
+            const int score = (inside ? 0 : 1000000) + qAbs(2 * (at - before) - corner2);
             if (score < bestScore) {
                 bestScore = score;
                 best = p;
