@@ -195,6 +195,13 @@ void placeAsShown(QWidget* w)
                 break;
         return qBound(minimum, length, maximum);
     };
+    // Any other window (a dialog) no larger than the area leaves it.
+    if (!form)
+        size = size.boundedTo(QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(),
+                                         s.origin.x(), 0, QWIDGETSIZE_MAX),
+                                    fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(),
+                                         s.origin.y(), 0, QWIDGETSIZE_MAX)))
+                   .expandedTo(w->minimumSize());
     if (filling)
         size = QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(), s.origin.x(),
                           w->minimumWidth(), w->maximumWidth()),

@@ -47,9 +47,21 @@ QString described(const QRect& r)
 
 } // namespace
 
+FrameWatch::FrameWatch() { watchRoot(); }
+
 FrameWatch::FrameWatch(QWidget* w)
 {
     window_ = quint32(w->winId());
+    watchRoot();
+    if (!c_)
+        return;
+    const uint32_t ownEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, ownEvents);
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+void FrameWatch::watchRoot()
+{
     c_ = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
     if (xcb_connection_has_error(c_)) {
         xcb_disconnect(c_);
@@ -63,9 +75,70 @@ FrameWatch::FrameWatch(QWidget* w)
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     const uint32_t rootEvents[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, rootEvents);
-    const uint32_t ownEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, ownEvents);
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+quint32 FrameWatch::frameOf(quint32 window)
+{
+    // The window's ancestor that is a child of the root (the window itself
+    // where the manager does not reparent it).
+    xcb_window_t frame = window;
+    for (;;) {
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, frame), nullptr);
+        if (!t)
+            break;
+        const xcb_window_t parent = t->parent;
+        free(t);
+        if (parent == root_ || parent == XCB_WINDOW_NONE)
+            break;
+        frame = parent;
+    }
+    return frame;
+}
+
+QList<QRect> FrameWatch::framesOf(const QWidget* w)
+{
+    QList<QRect> out;
+    if (!c_)
+        return out;
+    drain();
+    const quint32 frame = frameOf(quint32(w->winId()));
+    bool mapped = false;
+    QRect at;
+    for (const Event& e : std::as_const(events_)) {
+        if (e.window != frame)
+            continue;
+        if (e.type == XCB_MAP_NOTIFY) {
+            if (!mapped)
+                out << at;
+            mapped = true;
+        } else {
+            at = e.geometry;
+            if (mapped)
+                out << at;
+        }
+    }
+    return out;
+}
+
+QRect FrameWatch::workArea()
+{
+    if (!c_)
+        return {};
+    xcb_intern_atom_reply_t* a =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, strlen("_NET_WORKAREA"), "_NET_WORKAREA"), nullptr);
+    QRect area;
+    if (a) {
+        xcb_get_property_reply_t* p = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, root_, a->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        if (p && p->format == 32 && xcb_get_property_value_length(p) >= 16) {
+            const auto* v = static_cast<const quint32*>(xcb_get_property_value(p));
+            area = QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+        }
+        free(p);
+        free(a);
+    }
+    return area;
 }
 
 FrameWatch::~FrameWatch()
@@ -110,19 +183,7 @@ QStringList FrameWatch::changes()
     if (!c_)
         return {QStringLiteral("no connection of the test's own to the display")};
     drain();
-    // The frame: the window's ancestor that is a child of the root (the
-    // window itself where the manager does not reparent it).
-    xcb_window_t frame = window_;
-    for (;;) {
-        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, frame), nullptr);
-        if (!t)
-            break;
-        const xcb_window_t parent = t->parent;
-        free(t);
-        if (parent == root_ || parent == XCB_WINDOW_NONE)
-            break;
-        frame = parent;
-    }
+    const xcb_window_t frame = frameOf(window_);
     bool mapped = false;
     QRect frameAt, windowAt;
     for (const Event& e : std::as_const(events_)) {

@@ -18,6 +18,8 @@ class FrameWatch {
 public:
     // Watches `w` from now on; makes its native window, not shown yet.
     explicit FrameWatch(QWidget* w);
+    // Watches every window's frame from now on, for windows not made yet.
+    FrameWatch();
     ~FrameWatch();
     FrameWatch(const FrameWatch&) = delete;
     FrameWatch& operator=(const FrameWatch&) = delete;
@@ -25,6 +27,11 @@ public:
     bool ok() const { return c_ != nullptr; }
     // The changes seen so far, since the frame was first mapped.
     QStringList changes();
+    // Where `w`'s frame has been since it was first mapped, in device pixels,
+    // as far as seen so far.
+    QList<QRect> framesOf(const QWidget* w);
+    // The work area the window manager sets, in device pixels.
+    QRect workArea();
 
 private:
     struct Event {
@@ -33,6 +40,8 @@ private:
         QRect geometry;
     };
     void drain();
+    quint32 frameOf(quint32 window);
+    void watchRoot();
 
     xcb_connection_t* c_ = nullptr;
     quint32 root_ = 0;
