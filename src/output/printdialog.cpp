@@ -845,16 +845,11 @@ bool PrintDialog::event(QEvent* e)
         otherAnswer_ = size();
         growToContent();
     }
-    // Where the window system has put the dialog: it says what frame it
-    // draws only once the window shows, and places a dialog itself as it
-    // shows it. Fitted again, frame and all, where that is not within the
-    // screen's available area.
-    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() && windowHandle() && screen()
-        && (windowHandle()->frameMargins() != fittedFrame_
-            || (e->spontaneous() && !areaWithin(screen()).contains(frameGeometry())))) {
-        fitScreen();
-        growToContent();
-    }
+    // Where the window system puts the dialog is not answered with a move:
+    // the dialog is placed as it shows, by the frame the window manager says
+    // it is to draw, and the place Qt tells while the manager frames it may
+    // be a passing one (the window's corner within its frame), which a move
+    // would make the dialog's.
     return handled;
 }
 

@@ -1141,23 +1141,36 @@ void TestPrintDialog::opensInsideTheAreaOnALoadedMachine_data()
 {
     QTest::addColumn<QString>("over"); // the window it opens over
     QTest::addColumn<bool>("properties");
-    QTest::newRow("over the print set-up window") << "FprintPP" << false;
-    QTest::newRow("over the table preview") << "FPrintPreview" << false;
-    QTest::newRow("Properties, over the print set-up window") << "FprintPP" << true;
+    QTest::addColumn<bool>("later"); // the printers, many, listed once it shows: it grows
+    QTest::newRow("over the print set-up window") << "FprintPP" << false << false;
+    QTest::newRow("over the table preview") << "FPrintPreview" << false << false;
+    QTest::newRow("over the print set-up window, printers listed late") << "FprintPP" << false << true;
+    QTest::newRow("over the table preview, printers listed late") << "FPrintPreview" << false << true;
+    QTest::newRow("Properties, over the print set-up window") << "FprintPP" << true << false;
 }
 
-// Opened again and again, the dialog (and a driver's Properties) has its
-// frame within the work area from the moment it is mapped, on however slow
-// a machine: CMakeLists runs this on one CPU beside a busy loop.
+// Opened again and again, the dialog (and a driver's Properties) appears
+// once, with its frame within the work area from the moment it is mapped,
+// and stays there, on however slow a machine: CMakeLists runs this on one
+// CPU beside a busy loop.
 void TestPrintDialog::opensInsideTheAreaOnALoadedMachine()
 {
     QFETCH(QString, over);
     QFETCH(bool, properties);
+    QFETCH(bool, later);
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server");
     OutputFixture f;
     FakeSource source;
     answerAll(source);
+    if (later) {
+        source.surveyWhen = When::Later;
+        for (int i = 0; i < 30; ++i)
+            source.surveyAnswer.queues.append(
+                queue(QStringLiteral("printer-with-a-long-name-%1").arg(i),
+                      QStringLiteral("A printer described at great length, floor %1").arg(i),
+                      QStringLiteral("The building at the far end of the yard")));
+    }
     Form* parent = nullptr;
     if (over == QLatin1String("FprintPP")) {
         QImage img(300, 150, QImage::Format_RGB32);
@@ -1176,6 +1189,7 @@ void TestPrintDialog::opensInsideTheAreaOnALoadedMachine()
     }
     parent->show();
     QVERIFY(QTest::qWaitForWindowExposed(parent->widget()));
+    test::sayFrame(parent->widget());
     test::FrameWatch watch;
     QVERIFY(watch.ok());
     const QRect area = watch.workArea();
@@ -1187,6 +1201,13 @@ void TestPrintDialog::opensInsideTheAreaOnALoadedMachine()
         const QList<QRect> frames = watch.framesOf(shown);
         if (frames.isEmpty())
             outside << QStringLiteral("open %1: the frame never seen mapped").arg(opens);
+        // Where it first appears it stays.
+        if (frames.size() > 1) {
+            QStringList at;
+            for (const QRect& r : frames)
+                at << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            outside << QStringLiteral("open %1: the frame moved once mapped: %2").arg(opens).arg(at.join(QStringLiteral(" -> ")));
+        }
         for (const QRect& r : frames)
             if (!area.contains(r))
                 outside << QStringLiteral("open %1: frame %2,%3 %4x%5 in %6,%7 %8x%9")
@@ -1205,6 +1226,10 @@ void TestPrintDialog::opensInsideTheAreaOnALoadedMachine()
                 part<QPushButton>(d, "properties")->click();
                 QCOMPARE(box.answered, 1);
             } else {
+                if (later) {
+                    QVERIFY(QTest::qWaitForWindowExposed(d));
+                    QTRY_VERIFY(part<QComboBox>(d, "printer")->count() > 30);
+                }
                 check(d);
             }
             d->reject();

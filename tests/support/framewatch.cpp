@@ -7,6 +7,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <xcb/xcb.h>
 
@@ -168,6 +169,23 @@ void FrameWatch::drain()
         case XCB_MAP_NOTIFY: {
             const auto* e = reinterpret_cast<xcb_map_notify_event_t*>(ev);
             events_.append({XCB_MAP_NOTIFY, e->window, QRect()});
+            break;
+        }
+        case XCB_UNMAP_NOTIFY:
+        case XCB_DESTROY_NOTIFY: {
+            // A frame taken down (or its number given to another later):
+            // what it went through before is forgotten, but for where it
+            // last was, should it be shown again as it is.
+            const xcb_window_t gone = (ev->response_type & 0x7f) == XCB_UNMAP_NOTIFY
+                ? reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window
+                : reinterpret_cast<xcb_destroy_notify_event_t*>(ev)->window;
+            std::optional<Event> last;
+            for (const Event& e : std::as_const(events_))
+                if (e.window == gone && e.type != XCB_MAP_NOTIFY)
+                    last = e;
+            events_.removeIf([&](const Event& e) { return e.window == gone; });
+            if (last && (ev->response_type & 0x7f) == XCB_UNMAP_NOTIFY)
+                events_.append(*last);
             break;
         }
         default:
