@@ -76,6 +76,7 @@ const Budget kBudgets[] = {
     {"BM_PreviewPageOf500Rows/10", "preview page, 500 rows, 10 %", kOther},
     {"BM_PreviewPageOfLongLabels/100", "preview page, 500 labels of 300 digits", kOther},
     {"BM_PrintPropertiesOpen/2000/10", "Properties\u2026, 2,000 options in 10 groups", 100.0},
+    {"BM_PrintPropertiesOpen/10000/10", "Properties\u2026, 10,000 options in 10 groups", 100.0},
     {"BM_PrintPropertiesOpen/2000/0", "Properties\u2026, 2,000 options, no group", 100.0},
 };
 

@@ -156,7 +156,7 @@ private:
 };
 
 // The frame the window system has put around a window: none until it is
-// shown.
+// shown, and none less than none.
 QMargins frameOf(const QWidget* w);
 // The frame a window is to get: its own once shown; before that, that of
 // another of the program's windows, as the window system frames them alike
@@ -172,6 +172,11 @@ QMargins expectedFrame(const QWidget* self);
 // placed, and nothing moves it after: a move once shown is seen as a jump.
 // Every window of the program goes through here as it shows (Application).
 void placeAsShown(QWidget* w);
+
+// Moves the shown top-level window `w` so that its frame, as the window
+// system shows it, lies within its screen's available area, where it does
+// not (a window that has grown since it was placed).
+void keepWithinScreen(QWidget* w);
 
 // The global reference of a window class: created on first use.
 template <class T>

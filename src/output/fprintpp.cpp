@@ -241,21 +241,8 @@ void FprintPP::orienta(const QString& tipo, float wi, float he)
         return;
     sheet->hide();
     laidOutOn_ = widget()->size();
-    if (tipo == QLatin1String("P") || tipo == QLatin1String("L")) {
-        SheetInput in;
-        in.landscape = tipo == QLatin1String("L");
-        in.paperWidth = wi;
-        in.paperHeight = he;
-        in.zoom = zoom;
-        in.imageWidth = largimagem;
-        in.imageHeight = altimagem;
-        // The window's size inside its frame, which the load fitted to the
-        // screen: the sheet lies on what the window shows.
-        in.windowWidth = widget()->width() * 15.0;
-        in.windowHeight = widget()->height() * 15.0;
-        e.step([&] { in.labelWidth = ctl(QStringLiteral("Label1"))->width() * 15.0; });
-        layout_ = orientaLayout(layout_, in);
-    }
+    if (tipo == QLatin1String("P") || tipo == QLatin1String("L"))
+        layout_ = orientaLayout(layout_, sheetInput(tipo == QLatin1String("L"), wi, he));
     auto px = [](double t) { return int(std::lround(t / 15.0)); };
     sheet->setGeometry(px(layout_.sheetLeft), px(layout_.sheetTop), px(layout_.sheetWidth), px(layout_.sheetHeight));
     image->setGeometry(px(layout_.imageLeft), px(layout_.imageTop), px(layout_.imageWidth), px(layout_.imageHeight));
@@ -264,6 +251,52 @@ void FprintPP::orienta(const QString& tipo, float wi, float he)
                                     image->devicePixelRatioF()));
     });
     sheet->show();
+}
+
+SheetInput FprintPP::sheetInput(bool landscape, float wi, float he)
+{
+    SheetInput in;
+    in.landscape = landscape;
+    in.paperWidth = wi;
+    in.paperHeight = he;
+    in.zoom = zoom;
+    in.imageWidth = largimagem;
+    in.imageHeight = altimagem;
+    // The window's size inside its frame, which the load fitted to the
+    // screen: the sheet lies on what the window shows.
+    in.windowWidth = widget()->width() * 15.0;
+    in.windowHeight = widget()->height() * 15.0;
+    IgnoreErrors e;
+    e.step([&] { in.labelWidth = ctl(QStringLiteral("Label1"))->width() * 15.0; });
+    return in;
+}
+
+SheetLayout FprintPP::layoutFor(const QSizeF& paper)
+{
+    const bool landscape = paper.width() > paper.height();
+    const QSizeF upright = landscape ? paper.transposed() : paper;
+    // Within two points of a paper the sheet offers, that paper as the
+    // sheet shows it (Letter in its designed shape).
+    const auto near = [&](const QPageSize& size) {
+        const QSizeF t = twipsOf(size, false);
+        return std::abs(t.width() - upright.width()) < 40 && std::abs(t.height() - upright.height()) < 40;
+    };
+    float wi = float(upright.width() * 25.4 / 1440), he = float(upright.height() * 25.4 / 1440);
+    if (near(paperSize_)) {
+        wi = largpapel;
+        he = altpapel;
+    } else if (near(QPageSize(QPageSize::A4))) {
+        wi = 210;
+        he = 297;
+    } else if (near(QPageSize(QPageSize::Letter))) {
+        wi = 216;
+        he = 294;
+    }
+    bool sheetLandscape = false;
+    ignoring([&] { sheetLandscape = ctl<QRadioButton>(QStringLiteral("Option5"))->isChecked(); });
+    if (landscape == sheetLandscape && wi == largpapel && he == altpapel)
+        return layout_;
+    return orientaLayout(layout_, sheetInput(landscape, wi, he));
 }
 
 void FprintPP::reorient()
@@ -393,9 +426,11 @@ void FprintPP::Command1_Click()
         PrintJob job(p, settings);
         if (!job.ok())
             printerError();
-        // The page as the printer has it once the job has begun.
+        // The page as the printer has it once the job has begun; the
+        // picture laid out on it as the sheet lays it out on that paper and
+        // orientation, whichever the dialog or the printer made them.
         const PageArea area = p.page(settings);
-        const QRectF place = printedPlace(layout_, area.printable.width(), area.printable.height());
+        const QRectF place = printedPlace(layoutFor(area.paper), area.printable.width(), area.printable.height());
         if (place.isEmpty())
             return;
         const double k = p.dpi() / 1440.0;

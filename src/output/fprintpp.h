@@ -91,6 +91,10 @@ protected:
 
 private:
     void reorient();
+    SheetInput sheetInput(bool landscape, float wi, float he);
+    // The sheet laid out for a page of this paper (twips, as it stands):
+    // the sheet as it shows when that is its paper and orientation.
+    SheetLayout layoutFor(const QSizeF& paper);
     // Sizes the window so that with this frame it covers the screen's
     // available area.
     void fitToScreen(const QMargins& frame);

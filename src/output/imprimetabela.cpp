@@ -28,8 +28,17 @@ QString tableCellText(const QVariant& v)
     }
 }
 
+namespace {
+// What of a text hundreds of characters long is measured first.
+constexpr qsizetype kProbe = 64;
+// `text` cut to `width`, as TableSurface::elided; `probed`, when known, is
+// the width of its first kProbe characters.
+QString cutText(const TableSurface& metrics, const QString& text, const TableFont& font, double width, double* drawn,
+                double probed = -1);
+} // namespace
+
 TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool printMode, double pageHeight,
-                          const TableSurface& metrics, ErrorHandler& h, int pageEnd)
+                          const TableSurface& metrics, ErrorHandler& h, int pageEnd, double pageWidth)
 {
     TablePage page;
     // A step left through Abort ends the rendering.
@@ -40,13 +49,96 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
     };
     page.firstRow = linha;
     const double cm = 567.0 * e;
-    // Labels and cells are centred in columns 2 cm apart; a text wider than
-    // its column is cut at the column's edge, a millimetre inside it, as the
-    // window's grid shows it, rather than run across the next column or off
-    // the paper.
+    // Labels and cells are centred in columns 2 cm apart, each with 1.8 cm
+    // of its own. On a page, a text wider than that takes the room its
+    // neighbours in the row leave free, up to the printable area's edges,
+    // and is cut (an ellipsis after what is left) only where it does not fit
+    // there; it never runs into a neighbour's text nor off the paper.
+    // Without a page each is cut at its column's edge.
     const double cellWidth = 1.8 * cm;
+    const double gap = 0.2 * cm;
     TableFont font{14 * e, true};
     double x = 0, y = 0;
+    // Where the row's texts (the label, then each cell) may lie, from `lo`
+    // to `hi`, about their column's centre.
+    struct Span {
+        double centre, lo, hi;
+        double width = -1;  // the text's whole width; -1: not measured
+        double probed = -1; // a long text's: the width of its start
+    };
+    QList<Span> spans;
+    auto allot = [&](int i) {
+        const int n = table.impcolunas + 1;
+        spans.clear();
+        for (int k = 0; k < n; ++k) {
+            const double centre = k == 0 ? 3.5 * cm : 2 * (k + 2) * cm;
+            spans.append({centre, centre - cellWidth / 2, centre + cellWidth / 2, -1, -1});
+        }
+        if (pageWidth < 0)
+            return;
+        // Each text's width, none for an empty one. One of hundreds of
+        // characters is only probed here, and taken as wider than any room.
+        QList<double> width(n, -1);
+        for (int k = 0; k < n; ++k) {
+            const QString text = k == 0 ? table.improtulo(i) : tableCellText(table.impcelula(k, i));
+            if (text.isEmpty())
+                continue;
+            const double w = metrics.textWidth(text.left(kProbe), font);
+            if (text.size() <= kProbe) {
+                width[k] = w;
+            } else {
+                width[k] = std::numeric_limits<double>::infinity();
+                spans[k].probed = w;
+            }
+        }
+        // Between two neighbours: where the left one's room ends and the
+        // right one's begins. A text that fits beside the other's own half
+        // column takes what it needs; else the room between the two halves
+        // is shared.
+        auto boundary = [&](int k, int m) {
+            const Span &a = spans[k], &b = spans[m];
+            const double ownA = std::min(width[k], cellWidth) / 2, ownB = std::min(width[m], cellWidth) / 2;
+            const double endA = a.centre + width[k] / 2, startB = b.centre - width[m] / 2;
+            if (endA + gap <= startB)
+                return (endA + startB) / 2;
+            if (endA + gap <= b.centre - ownB)
+                return endA + gap / 2;
+            if (startB - gap >= a.centre + ownA)
+                return startB - gap / 2;
+            return (a.centre + ownA + b.centre - ownB) / 2;
+        };
+        int last = -1;
+        for (int k = 0; k < n; ++k) {
+            if (width[k] < 0)
+                continue;
+            spans[k].width = width[k];
+            spans[k].lo = 0;
+            spans[k].hi = pageWidth;
+            if (last >= 0) {
+                const double b = boundary(last, k);
+                spans[last].hi = b - gap / 2;
+                spans[k].lo = b + gap / 2;
+            }
+            last = k;
+        }
+    };
+    // A text in its span: whole where it fits, about its centre as near as
+    // the span lets it lie; else cut at its column's edge, as the window's
+    // grid shows it.
+    auto place = [&](int k, const QString& text) {
+        const double centre = k == 0 ? 3.5 * cm : 2 * (k + 2) * cm;
+        const Span s = spans.value(k, {centre, centre - cellWidth / 2, centre + cellWidth / 2, -1, -1});
+        const double room = std::max(0.0, s.hi - s.lo);
+        double width = s.width;
+        // A long text whose start fits is measured whole.
+        if (std::isinf(width) && s.probed >= 0 && s.probed <= room)
+            width = metrics.textWidth(text, font);
+        QString shown = text;
+        if (width < 0 || width > room)
+            shown = cutText(metrics, text, font, std::min(room, cellWidth), &width, s.probed);
+        x = std::max(s.lo, std::min(s.centre - width / 2, s.hi - width));
+        return shown;
+    };
     // Text goes at the current position; the position then moves to the
     // start of the next line.
     auto print = [&](const QString& text) {
@@ -103,20 +195,14 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
         step([&] { x = 2.5 * cm; });
         step([&] { rule(2.5 * cm, y, x1, y); });
         step([&] { top = clng(y); });
+        spans.clear();
         step([&] {
-            double width = 0;
-            const QString label = metrics.elided(table.improtulo(i), font, cellWidth, &width);
-            x = 3.5 * cm - width / 2;
-            print(label);
+            allot(i);
+            print(place(0, table.improtulo(i)));
         });
         for (int j = 1; j <= table.impcolunas; ++j) {
             step([&] { y = top; });
-            step([&] {
-                double width = 0;
-                const QString cell = metrics.elided(tableCellText(table.impcelula(j, i)), font, cellWidth, &width);
-                x = 2 * (j + 2) * cm - width / 2;
-                print(cell);
-            });
+            step([&] { print(place(j, tableCellText(table.impcelula(j, i)))); });
         }
         if (stopped) {
             page.aborted = true;
@@ -148,16 +234,24 @@ TablePage layoutTablePage(const TabelaImp& table, double e, int linha, bool prin
 
 QString TableSurface::elided(const QString& text, const TableFont& font, double width, double* drawn) const
 {
+    return cutText(*this, text, font, width, drawn);
+}
+
+namespace {
+
+QString cutText(const TableSurface& metrics, const QString& text, const TableFont& font, double width, double* drawn,
+                double probed)
+{
     // A text hundreds of characters long is not measured whole: a start of
     // it already too wide says it is cut, and the search for the cut keeps
     // to about twice the characters that fit.
-    constexpr qsizetype kProbe = 64;
     qsizetype measuredChars = text.size();
     double measured = 0;
-    if (measuredChars > kProbe && (measured = textWidth(text.left(kProbe), font)) > width)
+    if (measuredChars > kProbe
+        && (measured = probed >= 0 ? probed : metrics.textWidth(text.left(kProbe), font)) > width)
         measuredChars = kProbe;
     else
-        measured = textWidth(text, font);
+        measured = metrics.textWidth(text, font);
     QString out = text;
     if (measured > width) {
         // The longest start that fits with the ellipsis after it: `fits`
@@ -165,11 +259,11 @@ QString TableSurface::elided(const QString& text, const TableFont& font, double 
         const QString dots(QChar(0x2026));
         qsizetype fits = 0, fails = measuredChars;
         const qsizetype few = qsizetype(2 * measuredChars * width / measured) + 8;
-        if (few < fails && textWidth(text.left(few) + dots, font) > width)
+        if (few < fails && metrics.textWidth(text.left(few) + dots, font) > width)
             fails = few;
         while (fails - fits > 1) {
             const qsizetype mid = (fits + fails) / 2;
-            if (textWidth(text.left(mid) + dots, font) <= width)
+            if (metrics.textWidth(text.left(mid) + dots, font) <= width)
                 fits = mid;
             else
                 fails = mid;
@@ -178,7 +272,7 @@ QString TableSurface::elided(const QString& text, const TableFont& font, double 
         if (fits > 0 && text.at(fits - 1).isHighSurrogate())
             --fits;
         out = fits > 0 ? text.left(fits) + dots : dots;
-        measured = textWidth(out, font);
+        measured = metrics.textWidth(out, font);
         if (measured > width) {
             out.clear();
             measured = 0;
@@ -188,6 +282,8 @@ QString TableSurface::elided(const QString& text, const TableFont& font, double 
         *drawn = measured;
     return out;
 }
+
+} // namespace
 
 void drawTablePage(const TablePage& page, TableSurface& texts, TableSurface* rules)
 {
@@ -461,7 +557,7 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
         });
         PictureSurface screen(preview);
         TablePage page = layoutTablePage(table, escala * fit, first, false, printableHeight * escala, metrics, t,
-                                         pageEndFor(starts, first, table.implinhas));
+                                         pageEndFor(starts, first, table.implinhas), area.printable.width() * escala);
         // The sheet is the whole paper; the page starts at its printable
         // corner, where the print starts.
         shiftPage(page, area.printable.left() * escala, area.printable.top() * escala);
@@ -497,7 +593,8 @@ QVariant imprimetabela(PictureBox* preview, double escala, QVariant& linha, cons
             return {};
         PrinterSurface paper(printer());
         const TablePage page =
-            layoutTablePage(table, fit, from, true, printableHeight, metrics, t, pageEndFor(starts, from, table.implinhas));
+            layoutTablePage(table, fit, from, true, printableHeight, metrics, t, pageEndFor(starts, from, table.implinhas),
+                            area.printable.width());
         drawTablePage(page, paper, nullptr);
         if (page.aborted)
             return {};

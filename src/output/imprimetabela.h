@@ -2,7 +2,8 @@
 // The table renderer: the print table laid out as a page of a title, a
 // subtitle and rows of a label and value columns at fixed places measured
 // in centimetres (567 twips), all scaled by the zoom; a text wider than its
-// column is cut at the column's edge. The preview draws it page by page with
+// column takes the room beside it that is free on the page, and is cut only
+// where it does not fit there. The preview draws it page by page with
 // rules; the printer gets the same pages, without rules.
 
 #include "output/services.h"
@@ -68,8 +69,11 @@ int tableWidthCount(int impcolunas);
 // target's height in twips (preview; the printer has no page break).
 // Every step runs under `errors`; `metrics` measures the text.
 // `pageEnd`, when given, is the page's last row in place of the height test.
+// `pageWidth`, when given, is the printable width (twips, at this zoom):
+// a label or cell then takes the room its neighbours leave, within it;
+// else each is cut at its column's edge.
 TablePage layoutTablePage(const TabelaImp& table, double escala, int linha, bool printMode, double pageHeight,
-                          const TableSurface& metrics, ErrorHandler& errors, int pageEnd = -1);
+                          const TableSurface& metrics, ErrorHandler& errors, int pageEnd = -1, double pageWidth = -1);
 
 // Text measured alike on every target and at every zoom: the font's
 // measures at 10 points, scaled in proportion to the size asked.

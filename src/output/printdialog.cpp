@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/runtime.h"
 #include "common/safefile.h"
+#include "common/window.h"
 #include "platform/actions.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -131,11 +134,17 @@ QMargins fitWithinScreen(QWidget* w)
     if (!screen)
         return {};
     const QRect available = areaWithin(screen);
-    const QMargins frame = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = frameOf(w);
     const QSize room = roomWithin(screen, frame);
     w->setMaximumSize(room);
     if (w->width() > room.width() || w->height() > room.height())
         resizeExactly(w, w->size().boundedTo(room));
+    // Shown, it is moved by where the window system shows its frame, not by
+    // the place Qt tells, which may be a passing one while it is framed.
+    if (w->windowHandle() && w->windowHandle()->isExposed()) {
+        keepWithinScreen(w);
+        return frame;
+    }
     const QRect outer = w->frameGeometry();
     const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
     const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
@@ -158,6 +167,28 @@ void sizeForScreen(QWidget* w)
     if (QScreen* screen = w->screen())
         resizeExactly(w, w->sizeHint().boundedTo(screen->availableGeometry().size()));
 }
+
+// The printer field: as wide as its longest entry, so that names that
+// differ only at their ends read whole with their states, as far as the
+// dialog's room allows; where the screen is narrower, it gives way down to
+// a short name's width rather than widen the dialog past the screen.
+class PrinterField : public QComboBox {
+public:
+    static constexpr int kLeastLetters = 24;
+    PrinterField()
+    {
+        setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        setMinimumContentsLength(kLeastLetters);
+    }
+    QSize minimumSizeHint() const override
+    {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QSize text(kLeastLetters * fontMetrics().horizontalAdvance(QLatin1Char('X')), 0);
+        return QSize(style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this).width(),
+                     QComboBox::minimumSizeHint().height());
+    }
+};
 
 } // namespace
 
@@ -233,11 +264,8 @@ void PrintDialog::build()
 // The printer, and the file printed to on the file entry.
 void PrintDialog::addPrinterRows(QFormLayout* form)
 {
-    printer_ = new QComboBox;
+    printer_ = new PrinterField;
     printer_->setObjectName(QStringLiteral("printer"));
-    // Long descriptions do not widen the dialog past the screen.
-    printer_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    printer_->setMinimumContentsLength(24);
     printer_->addItem(fileEntryText(), QString());
     form->addRow(QStringLiteral("&Printer:"), printer_);
 
@@ -845,11 +873,16 @@ bool PrintDialog::event(QEvent* e)
         otherAnswer_ = size();
         growToContent();
     }
-    // Where the window system puts the dialog is not answered with a move:
-    // the dialog is placed as it shows, by the frame the window manager says
-    // it is to draw, and the place Qt tells while the manager frames it may
-    // be a passing one (the window's corner within its frame), which a move
-    // would make the dialog's.
+    // Where the window system has put the dialog, with the frame it has
+    // drawn: fitted again, frame and all, where that is not within the
+    // screen's available area (a dialog grown since it was placed as it
+    // showed). Once shown, by where the window system shows the frame:
+    // while it frames the dialog, Qt may tell a passing place.
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() && windowHandle() && screen()
+        && (frameOf(this) != fittedFrame_ || e->spontaneous())) {
+        fitScreen();
+        growToContent();
+    }
     return handled;
 }
 
@@ -868,8 +901,7 @@ void PrintDialog::growToContent()
     // Never past the screen: there the fields scroll.
     QSize size = this->size() + short_;
     if (QScreen* screen = this->screen()) {
-        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        size = size.boundedTo(roomWithin(screen, frame));
+        size = size.boundedTo(roomWithin(screen, frameOf(this)));
     }
     if (size.width() <= width() && size.height() <= height())
         return;

@@ -240,14 +240,15 @@ printservice::Media SystemPrinter::mediaFor(const DocSettings& s, bool toFile) c
             m.name = s.choice->media;
         }
     } else if (s.paper) {
-        const QSizeF points = s.paper->size.size(QPageSize::Point);
-        m = sized(points);
-        m.size = points;
+        // Unrounded: the page size's own points are whole.
+        m = sized(twipsOf(s.paper->size, false) / 20);
     }
     if (toFile)
         m.border = {};
-    // Whole points, as the document's pages have them.
-    m.size = QPageSize(m.size, QPageSize::Point, QString(), QPageSize::FuzzyMatch).size(QPageSize::Point);
+    // Whole points, as the document's pages have them: the driver's paper
+    // as it gives it, never a standard size near it, which would lie past
+    // the paper's edge or short of it.
+    m.size = QSizeF(std::round(m.size.width()), std::round(m.size.height()));
     return m;
 }
 
@@ -357,7 +358,12 @@ bool SystemPrinter::beginDoc(const DocSettings& settings)
     // dialog showed it: the service maps a colour mode to few drivers'.
     const printservice::ColourMode goesOut
         = options_.colour != printservice::ColourMode::Queue ? options_.colour : d.colourAsIs();
-    options_.colourModel = goesOut == printservice::ColourMode::Grey ? d.driverGrey : d.driverColour;
+    // Left alone, the driver's own choice in force stays where it prints so
+    // (an automatic one among them).
+    const bool asItStands = options_.colour == printservice::ColourMode::Queue && d.driverAsIs == goesOut;
+    options_.colourOption = d.colourOption;
+    if (!asItStands)
+        options_.colourModel = goesOut == printservice::ColourMode::Grey ? d.driverGrey : d.driverColour;
     title_ = settings.title.isEmpty() ? printJobName() : settings.title;
     owner_ = const_cast<QObject*>(settings.owner);
     hadOwner_ = settings.owner != nullptr;

@@ -1,5 +1,7 @@
 #include "output/printproperties.h"
 
+#include "common/window.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,8 +21,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
+#include <array>
 #include <utility>
+#include <vector>
 
 namespace tav {
 
@@ -68,14 +73,76 @@ private:
     QSize hint_;
 };
 
+// The widths of many short texts in one font, taken quickly: a text's width
+// is the sum of its characters' advances and of what each two neighbours
+// change of them (their kerning), each measured once. Shaped whole, the
+// texts of a driver of thousands of options took most of its window's
+// build. A text with a character the font may shape together with others
+// further on (a combining mark, a script whose letters join or reorder) is
+// measured whole.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : metrics_(font)
+    {
+        advances_.fill(kUnknown);
+    }
+    qreal of(const QString& text)
+    {
+        qreal width = 0;
+        char16_t before = 0;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0xad || c >= kSimple)
+                return metrics_.horizontalAdvance(text);
+            width += advance(c);
+            if (before)
+                width += kerning(before, c);
+            before = c;
+        }
+        return width;
+    }
+
+private:
+    // Latin, Greek and the like: below the combining marks.
+    static constexpr char16_t kSimple = 0x300;
+    static constexpr qreal kUnknown = -1e9;
+    qreal advance(char16_t c)
+    {
+        qreal& a = advances_[c];
+        if (a == kUnknown)
+            a = metrics_.horizontalAdvance(QChar(c));
+        return a;
+    }
+    qreal kerning(char16_t a, char16_t b)
+    {
+        qreal* k;
+        if (a < 0x80 && b < 0x80) {
+            k = &latinPairs_[a * 0x80u + b];
+        } else {
+            auto it = pairs_.find(quint32(a) << 16 | b);
+            if (it == pairs_.end())
+                it = pairs_.insert(quint32(a) << 16 | b, kUnknown);
+            k = &*it;
+        }
+        if (*k == kUnknown)
+            *k = metrics_.horizontalAdvance(QString(QChar(a)) + QChar(b)) - advance(a) - advance(b);
+        return *k;
+    }
+    QFontMetricsF metrics_;
+    std::array<qreal, kSimple> advances_;
+    std::vector<qreal> latinPairs_ = std::vector<qreal>(0x80 * 0x80, kUnknown);
+    QHash<quint32, qreal> pairs_;
+};
+
 // The width of the longest choice's text of all the options.
-int widestChoice(const QList<printservice::Property>& properties, const QFontMetrics& metrics)
+int widestChoice(const QList<printservice::Property>& properties, const QFont& font)
 {
-    int widest = 0;
+    TextWidths widths(font);
+    qreal widest = 0;
     for (const auto& p : properties)
         for (const auto& c : p.choices)
-            widest = qMax(widest, metrics.horizontalAdvance(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label));
-    return widest;
+            widest = qMax(widest, widths.of(c.label.isEmpty() ? QString::fromLatin1(c.keyword) : c.label));
+    return qCeil(widest);
 }
 
 // One group's options: as tall as they are, scrolling down where the window
@@ -114,8 +181,7 @@ private:
 QSize roomOn(QScreen* screen, const QWidget* w)
 {
     const QWidget* framed = w->windowHandle() ? w : w->parentWidget() ? w->parentWidget()->window() : nullptr;
-    const QMargins frame = framed && framed->windowHandle() ? framed->windowHandle()->frameMargins() : QMargins();
-    return roomWithin(screen, frame);
+    return roomWithin(screen, framed ? frameOf(framed) : QMargins());
 }
 
 } // namespace
@@ -167,13 +233,15 @@ PrintProperties::PrintProperties(QWidget* parent, const QString& queue, const QL
     };
     // The least a field is, and what its longest choice asks.
     const QSize least = fieldFor(metrics.horizontalAdvance(QString(16, QLatin1Char('x'))));
-    const QSize longest = fieldFor(widestChoice(properties_, sample.fontMetrics())).expandedTo(least);
+    const QSize longest = fieldFor(widestChoice(properties_, sample.font())).expandedTo(least);
     fieldSize_ = longest;
     const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     const int spacing = qMax(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
-    int widest = 0;
+    TextWidths labels(font());
+    qreal longestLabel = 0;
     for (const auto& p : properties_)
-        widest = qMax(widest, metrics.horizontalAdvance(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label)));
+        longestLabel = qMax(longestLabel, labels.of(shown(p.label.isEmpty() ? QString::fromLatin1(p.keyword) : p.label)));
+    const int widest = qCeil(longestLabel);
     int wanted = widest + spacing + fieldSize_.width() + margins;
 
     auto* layout = new QVBoxLayout(this);

@@ -3,10 +3,14 @@
 // bounded reader) and the driver's papers and options:
 // printrequests.h's Description, describe and askDescription.
 
+#include "printing/printcolour.h"
+#include "printing/printconnection.h"
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
+#include "printing/printoptions.h"
 #include "printing/printworker.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cups/ppd.h>
@@ -139,10 +143,6 @@ QList<Media> mediaOf(ipp_t* attrs)
     return out;
 }
 
-// The largest driver description taken: real ones are a few megabytes at
-// most, and one larger is not read into memory.
-constexpr qint64 kLargestDescription = 16 << 20;
-
 // A driver description fetched, or why not. No description and no error:
 // the queue has no driver of its own.
 struct Fetched {
@@ -195,6 +195,12 @@ http_status_t requestDescription(Call& call, const QByteArray& resource)
         }
         if (call.over())
             return HTTP_STATUS_ERROR;
+        // Closed unsaid as the request went: asked once more, on a new
+        // connection (it only asks).
+        if (status == HTTP_STATUS_ERROR && !reconnected && connection.reconnect()) {
+            reconnected = true;
+            continue;
+        }
         // A password is declined at once (the call's password callback);
         // the local service's own certificate may still do.
         if (status == HTTP_STATUS_UNAUTHORIZED && !authenticated) {
@@ -207,14 +213,16 @@ http_status_t requestDescription(Call& call, const QByteArray& resource)
 }
 
 // What the answer's status says: a description to read (true), else
-// nothing of it (`*out` as it is: no answer at all, the connection lost
-// before one, leaves the printer's attributes, as for a queue without a
-// driver) or a failure said (refused, or a password asked).
+// nothing of it (`*out` as it is: a queue without a driver) or a failure
+// said (no answer, refused, or a password asked): a printer is never
+// described without its driver unsaid.
 bool aDescriptionComes(http_status_t status, Fetched* out)
 {
-    if (status == HTTP_STATUS_NOT_FOUND || status == HTTP_STATUS_ERROR)
+    if (status == HTTP_STATUS_NOT_FOUND)
         return false;
-    if (status == HTTP_STATUS_UNAUTHORIZED)
+    if (status == HTTP_STATUS_ERROR)
+        out->error = QStringLiteral("The print service did not give the printer's driver description");
+    else if (status == HTTP_STATUS_UNAUTHORIZED)
         out->error = outcomeText(Outcome::Password);
     else if (status != HTTP_STATUS_OK)
         out->error = QStringLiteral("The print service did not give the printer's driver description (%1 %2)")
@@ -235,10 +243,10 @@ Fetched readDescription(Call& call, http_t* http)
 {
     const QString cutOff = QStringLiteral("The printer's driver description came cut off");
     const QString tooLarge = QStringLiteral("The printer's driver description is larger than any printer's (over %1 MB)")
-                                 .arg(kLargestDescription >> 20);
+                                 .arg(kLargestAnswer >> 20);
     const bool chunked = qstricmp(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING), "chunked") == 0;
     const bool byLength = !chunked && *httpGetField(http, HTTP_FIELD_CONTENT_LENGTH) != 0;
-    if (byLength && httpGetLength2(http) > kLargestDescription)
+    if (byLength && httpGetLength2(http) > kLargestAnswer)
         return {nullptr, tooLarge};
     const auto notKept = [](int error) {
         return QStringLiteral("The printer's driver description cannot be kept: %1")
@@ -253,7 +261,7 @@ Fetched readDescription(Call& call, http_t* http)
     char buffer[32768];
     while (!call.over() && (n = httpRead2(http, buffer, sizeof buffer)) > 0) {
         total += n;
-        if (total > kLargestDescription)
+        if (total > kLargestAnswer)
             break;
         if (!writeAll(fd, buffer, size_t(n))) {
             keepError = errno ? errno : EIO;
@@ -273,7 +281,7 @@ Fetched readDescription(Call& call, http_t* http)
         return {};
     }
     QString error;
-    if (total > kLargestDescription)
+    if (total > kLargestAnswer)
         error = tooLarge;
     else if (keepError)
         error = notKept(keepError);
@@ -465,14 +473,34 @@ QList<Media> driverPapers(ppd_file_t* ppd, const QList<Media>& service, const Op
 }
 #pragma GCC diagnostic pop
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// A value of the user's own for an option of one measure, with its unit: as
+// saved where it names one ("60mm"), else the driver's (points). A value
+// of several parameters, or of a number without a unit, is shown as saved.
+QString customValueText(ppd_coption_t* custom, const QByteArray& value)
+{
+    const QString v = QString::fromUtf8(value);
+    ppd_cparam_t* param = ppdFirstCustomParam(custom);
+    if (!param || ppdNextCustomParam(custom) || param->type != PPD_CUSTOM_POINTS || value.startsWith('{'))
+        return v;
+    static const QRegularExpression withUnit(QStringLiteral("^\\s*([-+]?[0-9.]+)\\s*(mm|cm|m|in|ft|pt)?\\s*$"));
+    const QRegularExpressionMatch m = withUnit.match(v);
+    if (!m.hasMatch())
+        return v;
+    const QString unit = m.captured(2).isEmpty() ? QStringLiteral("pt") : m.captured(2);
+    return QStringLiteral("%1 %2").arg(m.captured(1), unit);
+}
+#pragma GCC diagnostic pop
+
 // The driver's own options, as its description offers them, with the
 // choices the user saved marked. The paper, the sides and the colour have
 // fields of their own; the papers become the driver's (driverPapers()).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QList<Property> driverProperties(Call& call, const QByteArray& name, const OptionList& saved, QList<Media>& media,
-                                 QByteArray& defaultMedia, QByteArray& defaultKeyword, ColourMode& savedColour,
-                                 QByteArray& driverGrey, QByteArray& driverColour, QString* error)
+                                 QByteArray& defaultMedia, QByteArray& defaultKeyword, DriverColour& colour,
+                                 QString* error)
 {
     QList<Property> out;
     const Fetched fetched = fetchPpd(call, name);
@@ -490,30 +518,12 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
         n = cupsAddOption(o.first.constData(), o.second.constData(), n, &options);
     cupsMarkOptions(ppd, n, options);
     cupsFreeOptions(n, options);
-    // A colour saved by the driver's own option is grey as the driver has it;
-    // its grey and its colour are its choices judged alike, the one in force
-    // (saved, else its default) first.
-    if (ppd_option_t* model = ppdFindOption(ppd, "ColorModel")) {
-        const auto grey = [](const ppd_choice_t* c) {
-            return greyColourChoice(c->choice, c->text, c->code ? QByteArray(c->code) : QByteArray());
-        };
-        if (ppd_choice_t* c = ppdFindChoice(model, optionValue(saved, "ColorModel").constData()))
-            savedColour = grey(c) ? ColourMode::Grey : ColourMode::Colour;
-        QList<const ppd_choice_t*> choices;
-        if (const ppd_choice_t* inForce = ppdFindMarkedChoice(ppd, "ColorModel"))
-            choices << inForce;
-        for (int i = 0; i < model->num_choices; ++i)
-            choices << &model->choices[i];
-        for (const ppd_choice_t* c : choices) {
-            QByteArray& kept = grey(c) ? driverGrey : driverColour;
-            if (kept.isEmpty())
-                kept = c->choice;
-        }
-    }
+    // The driver's colour option is the dialog's colour field.
+    colour = driverColour(ppd, saved);
     static const char* const kFields[] = {"PageSize", "PageRegion", "Duplex", "ColorModel"};
     auto take = [&](const ppd_option_t* o, const QString& group) {
         if (std::any_of(std::begin(kFields), std::end(kFields), [&](const char* f) { return qstrcmp(o->keyword, f) == 0; })
-            || o->num_choices < 1)
+            || colour.option == o->keyword || o->num_choices < 1)
             return;
         Property p;
         p.keyword = o->keyword;
@@ -522,7 +532,8 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
         // An option that also takes a value of the user's own has a choice
         // "Custom" that stands for that value: sent bare, it names none the
         // driver can read. Only a value saved is offered, as it is saved.
-        const bool ownValue = ppdFindCustomOption(ppd, o->keyword) != nullptr;
+        ppd_coption_t* custom = ppdFindCustomOption(ppd, o->keyword);
+        const bool ownValue = custom != nullptr;
         for (int i = 0; i < o->num_choices; ++i) {
             const ppd_choice_t& c = o->choices[i];
             const QString text = QString::fromUtf8(c.text[0] ? c.text : c.choice);
@@ -530,7 +541,7 @@ QList<Property> driverProperties(Call& call, const QByteArray& name, const Optio
                 const QByteArray value = optionValue(saved, o->keyword);
                 if (!c.marked || !value.startsWith("Custom."))
                     continue;
-                p.choices.append({value, QStringLiteral("%1 (%2)").arg(text, QString::fromUtf8(value.mid(7)))});
+                p.choices.append({value, QStringLiteral("%1 (%2)").arg(text, customValueText(custom, value.mid(7)))});
                 p.current = value;
                 continue;
             }
@@ -611,8 +622,9 @@ void describeOn(Call& call, const QString& queue, Description& d)
                   || (!landscape.isNull() && landscape.toLower() != "false" && landscape.toLower() != "no");
     ippDelete(resp);
     QString driverError;
-    d.properties = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.defaultKeyword, d.savedColour,
-                                    d.driverGrey, d.driverColour, &driverError);
+    DriverColour colour;
+    d.properties
+        = driverProperties(call, name, d.saved, d.media, d.defaultMedia, d.defaultKeyword, colour, &driverError);
     // Without its driver's description the printer's options and borders
     // are not known: it is not described at all.
     if (!driverError.isEmpty()) {
@@ -621,6 +633,16 @@ void describeOn(Call& call, const QString& queue, Description& d)
         d.error = driverError;
         return;
     }
+    // A colour saved by the driver's own option is what the driver prints
+    // by it; nothing saved, the driver's choice in force is the queue's own.
+    d.colourOption = colour.option;
+    d.driverGrey = colour.grey;
+    d.driverColour = colour.colour;
+    d.driverAsIs = colour.asIs;
+    if (colour.saved != ColourMode::Queue)
+        d.savedColour = colour.saved;
+    if (d.savedColour == ColourMode::Queue && colour.asIs != ColourMode::Queue)
+        d.colour = d.colourCapable && colour.asIs == ColourMode::Colour;
     // A paper the driver does not name keeps the one of its standard size.
     for (Media& m : d.media)
         if (m.label.isEmpty()) {

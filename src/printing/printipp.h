@@ -1,17 +1,14 @@
 #pragma once
 // What every request to the print service is made of: the request with the
 // user's name, the printer's address, the answer's words and papers' names
-// and sizes. For the print layers alone (printrequests.h is the windows').
-
-#include "printing/printrequests.h"
+// and sizes. For the print layers alone (printrequests.h is the windows');
+// the connection the requests go on is printconnection.h's.
 
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
 
 #include <cups/cups.h>
-#include <functional>
-#include <mutex>
 
 namespace tav::printservice::ipp {
 
@@ -30,107 +27,4 @@ double points(int hundredthsOfMm);
 // 297.6 by 419.5, and a photo paper of 297 by 421).
 bool sameSize(const QSizeF& a, const QSizeF& b);
 
-// One connection to the print service with all that belongs to it: the
-// print library's connection, the cut that ends a read under way on the
-// socket it has now, and its reconnect. Every request takes the connection
-// from here (ready()), so that a service that closed it after its last
-// answer, or a connection left in error, is opened again here, within
-// what is left of the owner's limit, rather than by the library beyond
-// it; and whatever socket it has then, first or again (the library's own
-// reconnects among them), is the one the cut reaches.
-//
-// The cut comes from another thread (the owner giving the call up). It
-// shuts the socket down through a descriptor of its own: the connection's
-// own libcups may close, and another thread reuse, at any moment; this one
-// is closed by its owner alone. A read under way then ends at once (the
-// connection's timeout comes only with a silence, which a service that
-// never stops sending never gives). Once cut, a socket watched after is cut
-// as it comes, and nothing is opened again.
-class Connection {
-public:
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection() { close(); }
-    // Takes `http` as its own (null: none). `msLeft`: what is left of the
-    // owner's limit; `cancel`: what stops a connect under way.
-    void open(http_t* http, std::function<int()> msLeft, int* cancel);
-    // The connection as it stands (null when there is none), for what is
-    // not a request: its timeout, its state.
-    http_t* raw() const { return http_; }
-    // The connection fit for a request: opened again when the service
-    // closed it after its last answer, or it is in error, or an answer on
-    // it was left unread; null when there is none. On the owner's thread.
-    http_t* ready();
-    // Opened again now (a request that did not go out goes once more),
-    // the cut following; false when it cannot be within the limit, or the
-    // connection has been cut. On the owner's thread.
-    bool reconnect();
-    // The cut watches the socket the connection has now; the library may
-    // have opened it again on its own. On the owner's thread.
-    void follow();
-    // How a request went.
-    enum class Sent {
-        NotSent,    // it did not go out whole, even on a new connection: the service cannot have acted on it
-        Refused,    // the service answered no (its HTTP status, or a password no call gives)
-        Unanswered, // it went out whole and its answer did not come whole: it may have been acted on
-        Answered,   // answered (`*response`), whatever the answer says
-    };
-    // Sends `request` (kept by the caller) to `resource` and reads the
-    // answer into `*response` (null unless Answered). The print library's
-    // own sending opens the connection again by itself, beyond the limit
-    // and the cut, and sends a request again that may have been acted on;
-    // here a request that did not go out whole goes once more on a new
-    // connection, and one that went whole is never sent again (but after the
-    // service answered that it wants the user's name). On the owner's thread.
-    Sent exchange(ipp_t* request, const char* resource, ipp_t** response);
-    // The same in the library's way: the answer or null, `request` deleted,
-    // the library's last error set as its own requests set it.
-    ipp_t* ask(ipp_t* request, const char* resource);
-    // Lends the connection to the print library for one request of its own
-    // (where it reads the user's lpoptions around it): `use` runs only on a
-    // connection fit for it, that the library has no cause to open again by
-    // itself (the service kept it open after its last answer, none is left
-    // unread, it is in no error), and with time left; false when it did not
-    // run. Whatever socket the library leaves, the cut follows it; and any
-    // connection the library would open of its own (its search among every
-    // printer, for a queue it did not find over this one) goes nowhere.
-    // Not lent after an answer that was an HTTP error, on which the library
-    // opens the connection again by itself as its request goes.
-    // On the owner's thread.
-    bool lend(const std::function<void(http_t*)>& use);
-    // The library's last error set from what an exchange came to.
-    void noteAnswer(Sent sent, ipp_t* response) const;
-    // Any thread: a read under way ends now, and so does every later one.
-    void cut();
-    bool isCut() const;
-    // Closes the connection, the owner's thread.
-    void close();
-
-private:
-    void unwatchLocked();
-    mutable std::mutex m_;
-    http_t* http_ = nullptr;
-    int fd_ = -1; // the cut's own descriptor of the socket
-    unsigned long long socket_ = 0; // which socket it is (its inode)
-    bool cut_ = false;
-    std::function<int()> msLeft_;
-    int* cancel_ = nullptr;
-};
-
 } // namespace tav::printservice::ipp
-
-namespace tav::printservice {
-
-// What the user saved (lpoptions), read by the print library itself over
-// the call's connection, as the service's own tools read it.
-struct Saved {
-    QString defaultDestination; // "name" or "name/instance"; empty when none
-    // Those of the queue asked for ("name" or "name/instance"), without the
-    // service's own attributes and defaults the library adds to them.
-    OptionList options;
-};
-// Without a queue, only the default is read; with one, only its options.
-Saved savedOn(ipp::Connection& connection, const QString& queue = {});
-
-} // namespace tav::printservice

@@ -1,7 +1,5 @@
 #include "printing/printjoboptions.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace tav::printservice {
@@ -15,7 +13,7 @@ OptionList jobOptions(const OptionList& saved, const JobOptions& chosen)
     if (!chosen.sides.isEmpty())
         replaced << "Duplex";
     if (chosen.colour != ColourMode::Queue || !chosen.colourModel.isEmpty())
-        replaced << "ColorModel";
+        replaced << "ColorModel" << chosen.colourOption;
     out.removeIf([&](const auto& o) { return replaced.contains(o.first); });
     for (const auto& [name, value] : chosen.options)
         setOption(out, name, value);
@@ -34,7 +32,7 @@ OptionList jobOptions(const OptionList& saved, const JobOptions& chosen)
     if (!chosen.sides.isEmpty())
         setOption(out, "sides", chosen.sides.toUtf8());
     if (!chosen.colourModel.isEmpty())
-        setOption(out, "ColorModel", chosen.colourModel);
+        setOption(out, chosen.colourOption, chosen.colourModel);
     if (chosen.colour == ColourMode::Grey)
         setOption(out, "print-color-mode", "monochrome");
     else if (chosen.colour == ColourMode::Colour)
@@ -50,21 +48,7 @@ OptionList jobOptions(const OptionList& saved, const JobOptions& chosen)
 
 bool greyColourChoice(const QByteArray& keyword, const QByteArray& text, const QByteArray& code)
 {
-    // Drivers name their grey modes many ways: "Gray", "Grayscale", "KGray"
-    // (black only), "CMYGray" (composite), "Mono", "Black", "BW", "W"...
-    const QByteArray k = keyword.toLower();
-    if (k.contains("gray") || k.contains("grey") || k.contains("mono") || k.startsWith("black") || k == "k"
-        || k == "w" || k == "bw")
-        return true;
-    // A keyword of the driver's own: its words for it ("Black Only
-    // Grayscale"), else its code (the device's grey colour space, or the
-    // raster's W, K or SW).
-    const QByteArray t = text.toLower();
-    if (t.contains("gray") || t.contains("grey") || t.contains("mono") || t.contains("black only")
-        || t.contains("black and white") || t.contains("black & white"))
-        return true;
-    static const QRegularExpression greySpace(QStringLiteral("/DeviceGray\\b|/cupsColorSpace\\s+(0|3|18)\\b"));
-    return greySpace.match(QString::fromLatin1(code)).hasMatch();
+    return choiceColour(keyword, text, code) == ChoiceColour::Grey;
 }
 
 ColourMode savedColourOf(const OptionList& saved)

@@ -3,16 +3,17 @@
 // the driver's options chosen in the printer's properties, then the print
 // dialog's fields. Plain values alone: nothing here asks the service.
 
+#include "printing/printcolour.h"
 #include "printing/printrequests.h"
 
 namespace tav::printservice {
 
 // The job's options in that order. A field set takes the place of the
 // saved value of its option, under the driver's own name too (the paper:
-// PageSize and PageRegion; the sides: Duplex; the colour: ColorModel, and
-// the driver's own colour choice given takes the saved one's place); the
-// pages are drawn as they print, so a saved "landscape" goes. Copies left
-// at 0 are as saved, with their collation as saved.
+// PageSize and PageRegion; the sides: Duplex; the colour: ColorModel and
+// the driver's own colour option, whose choice given takes the saved
+// one's place); the pages are drawn as they print, so a saved "landscape"
+// goes. Copies left at 0 are as saved, with their collation as saved.
 OptionList jobOptions(const OptionList& saved, const JobOptions& chosen);
 
 // Whether a choice of a driver's colour option prints grey: by its keyword

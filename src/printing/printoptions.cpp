@@ -1,9 +1,11 @@
 // Options as name and value, a queue's "name/instance", and what the user
 // saved (lpoptions), read by the print library itself over the call's
-// connection: printrequests.h's OptionList and Destination, printipp.h's
+// connection: printrequests.h's OptionList and Destination, printoptions.h's
 // savedOn.
 
+#include "printing/printconnection.h"
 #include "printing/printipp.h"
+#include "printing/printoptions.h"
 
 #include <cups/cups.h>
 #include <algorithm>
@@ -136,6 +138,7 @@ Saved savedOn(ipp::Connection& connection, const QString& queue)
         // the lpoptions files' Default), asked of the service for that queue
         // alone; without one of the user's, the service's own.
         connection.lend([&](http_t* http) {
+            out.defaultDestination.clear();
             if (cups_dest_t* d = cupsGetNamedDest(http, nullptr, nullptr)) {
                 out.defaultDestination = QString::fromUtf8(d->name)
                                          + (d->instance ? QLatin1Char('/') + QString::fromUtf8(d->instance) : QString());
@@ -161,6 +164,9 @@ Saved savedOn(ipp::Connection& connection, const QString& queue)
     int n = 0;
     cups_dest_t* d = nullptr;
     connection.lend([&](http_t* http) {
+        cupsFreeDests(n, all);
+        all = d = nullptr;
+        n = 0;
         if (instance.isEmpty()) {
             d = cupsGetNamedDest(http, name.constData(), nullptr);
             n = d ? 1 : 0;

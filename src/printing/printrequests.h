@@ -112,10 +112,15 @@ struct Description {
     // The colour the user saved (print-color-mode, or the driver's own colour
     // option); Queue when none.
     ColourMode savedColour = ColourMode::Queue;
-    // The driver's own choices of its colour option (ColorModel) that print
-    // grey and in colour: the one saved or its default where that is one,
-    // else the first it lists; empty where it has none.
+    // The driver's own colour option, whatever it calls it ("ColorModel",
+    // "ARCMode"), and its choices that print grey and in colour: the one
+    // saved or its default where that is one, else the first it lists;
+    // empty where it has none.
+    QByteArray colourOption;
     QByteArray driverGrey, driverColour;
+    // What the driver prints by its option's choice saved or its default,
+    // an automatic one counting as colour; Queue where it has no such option.
+    ColourMode driverAsIs = ColourMode::Queue;
     // The colour a print goes out in when it asks for none: what the user
     // saved, else the queue's own; grey on a printer without colour.
     ColourMode colourAsIs() const;
@@ -158,9 +163,10 @@ struct JobOptions {
     QString sides;
     // Queue: the print asks for none; what was saved, else the queue's default, holds.
     ColourMode colour = ColourMode::Queue;
-    // The driver's own choice of its colour option (ColorModel) for the colour
-    // the print goes out in: the service maps a colour mode to few drivers'.
-    // Empty: none; the saved one, else the driver's default, holds.
+    // The driver's own choice of its colour option (`colourOption`) for the
+    // colour the print goes out in: the service maps a colour mode to few
+    // drivers'. Empty: none; the saved one, else the driver's default, holds.
+    QByteArray colourOption = "ColorModel";
     QByteArray colourModel;
     // The pages are drawn turned: the job asks for them as they are.
     bool landscape = false;

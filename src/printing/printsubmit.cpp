@@ -3,8 +3,10 @@
 // whose release was not answered looked up: printrequests.h's JobOptions,
 // JobAnswer and submitPdf.
 
+#include "printing/printconnection.h"
 #include "printing/printipp.h"
 #include "printing/printjoboptions.h"
+#include "printing/printoptions.h"
 #include "printing/printtesting.h"
 #include "printing/printwithdrawal.h"
 #include "printing/printworker.h"
@@ -52,7 +54,8 @@ Release sendOnce(Call& call, ipp_t* r, const char* resource)
     switch (call.connection().exchange(r, resource, &response)) {
     case ipp::Connection::Sent::NotSent: return Release::NotSent;
     case ipp::Connection::Sent::Refused: return Release::Refused;
-    case ipp::Connection::Sent::Unanswered: return Release::Unanswered;
+    case ipp::Connection::Sent::Unanswered:
+    case ipp::Connection::Sent::TooLarge: return Release::Unanswered;
     case ipp::Connection::Sent::Answered: break;
     }
     const ipp_status_t answered = ippGetStatusCode(response);
@@ -120,7 +123,7 @@ int createJob(Call& call, const QByteArray& name, const QByteArray& title, const
     const ipp::Connection::Sent sent = connection.exchange(r, resource.constData(), &answer);
     connection.noteAnswer(sent, answer);
     ippDelete(r);
-    *mayBeMade = sent == ipp::Connection::Sent::Unanswered;
+    *mayBeMade = sent == ipp::Connection::Sent::Unanswered || sent == ipp::Connection::Sent::TooLarge;
     ipp_attribute_t* id = failed() ? nullptr : ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER);
     const int made = id ? ippGetInteger(id, 0) : 0;
     ippDelete(answer);
@@ -133,44 +136,65 @@ int createJob(Call& call, const QByteArray& name, const QByteArray& title, const
 // print let go went out; one cancelled or aborted did not. One still held
 // under the print's own identity is let go once more (the service read the
 // release and did not carry it out: it lost the connection, or restarted):
-// it prints once. Where it cannot be let go it is withdrawn, and the user
-// told that it was held and not printed; where none of that can be told,
-// that it may have gone out.
+// it prints once. Where it cannot be let go it is withdrawn, and only once
+// withdrawn is the user told that it was held and not printed: a second
+// release refused may be one the first, carried out late, made pointless.
+// Where none of that can be told, that it may have gone out.
 JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArray& holdUntil, const QObject* owner)
 {
-    // Written on the call's thread, read here even when the call was given
-    // up before its end.
-    struct Seen {
-        std::atomic<JobStand> stand{JobStand::Unknown};
-        std::atomic<bool> committed{false}; // the release may go out again
-        std::atomic<bool> letGo{false};     // let go by the release sent again
+    // What is known of the job, as the call finds it out, one step after
+    // another. Written on the call's thread, read here even when the call
+    // was given up before its end: then only a job held for good is known,
+    // what else was seen may have changed since.
+    enum class Known {
+        Nothing,     // no answer, or none that tells
+        Printing,    // let go: by the first release, or by the one sent again
+        NotPrinted,  // cancelled or aborted, not by this call
+        SeenHeld,    // still held: let go once more from here
+        HeldForGood, // withdrawn, or (given up before the release went again) left to withdraw
     };
-    auto seen = std::make_shared<Seen>();
+    auto known = std::make_shared<std::atomic<Known>>(Known::Nothing);
     const Outcome outcome = runBoundedEvenIfKnownDown(
-        [seen, uuid, id, holdUntil](Call& call) {
-            seen->stand = jobStand(call.connection(), uuid, id);
-            if (seen->stand != JobStand::Held) {
+        [known, uuid, id, holdUntil](Call& call) {
+            const auto told = [](JobStand s) {
+                return s == JobStand::Taken ? Known::Printing : s == JobStand::Ended ? Known::NotPrinted : Known::Nothing;
+            };
+            // Withdrawn while still held, as the service shows after.
+            const auto withdrawn = [&] {
+                if (!withdrawOwnJob(call.connection(), uuid, id)) {
+                    withdrawLater(uuid, id);
+                    return false;
+                }
+                return jobStand(call.connection(), uuid, id) == JobStand::Ended;
+            };
+            const JobStand first = jobStand(call.connection(), uuid, id);
+            if (first != JobStand::Held) {
+                *known = told(first);
                 call.finish();
                 return;
             }
-            seen->committed = call.commit();
-            if (!seen->committed) {
+            *known = Known::SeenHeld;
+            if (!call.commit()) {
                 withdrawLater(uuid, id);
+                *known = Known::HeldForGood;
                 return;
             }
             switch (release(call, id, holdUntil)) {
-            case Release::Done: seen->letGo = true; break;
+            case Release::Done: *known = Known::Printing; break;
             case Release::NotSent:
-            case Release::Refused: withdrawNow(call, uuid, id); break;
+            case Release::Refused: *known = withdrawn() ? Known::HeldForGood : Known::Nothing; break;
             case Release::Unanswered: {
                 // Gone out again and unanswered: what the service did with
                 // it is looked at once more; one still held was not let go
                 // (held is also what a release to a later time leaves).
                 const JobStand now = jobStand(call.connection(), uuid, id);
                 const bool later = !holdUntil.isEmpty() && holdUntil != "no-hold";
-                seen->stand = now == JobStand::Held && later ? JobStand::Unknown : now;
-                if (seen->stand == JobStand::Held)
-                    withdrawNow(call, uuid, id);
+                if (now != JobStand::Held)
+                    *known = told(now);
+                else if (later)
+                    *known = Known::Nothing;
+                else
+                    *known = withdrawn() ? Known::HeldForGood : Known::Nothing;
                 break;
             }
             }
@@ -183,22 +207,19 @@ JobAnswer afterUnansweredRelease(const QByteArray& uuid, int id, const QByteArra
         answer.abandoned = true;
         return answer;
     }
-    // Given up before it was let go again, a job seen held was withdrawn.
-    const JobStand found = outcome == Outcome::Done || (seen->stand == JobStand::Held && !seen->committed)
-                               ? seen->stand.load()
-                               : JobStand::Unknown;
-    const bool letGo = outcome == Outcome::Done && seen->letGo;
-    if (found == JobStand::Ended) {
-        answer.error = QStringLiteral("The print service did not take the job");
-        return answer;
-    }
-    if (found == JobStand::Held && !letGo) {
+    const Known k = outcome == Outcome::Done || *known == Known::HeldForGood ? known->load() : Known::Nothing;
+    switch (k) {
+    case Known::NotPrinted: answer.error = QStringLiteral("The print service did not take the job"); return answer;
+    case Known::HeldForGood:
         answer.error = QStringLiteral("The print service kept this print held and did not print it: print it again.");
         answer.held = true;
         return answer;
+    case Known::Printing:
+    case Known::Nothing:
+    case Known::SeenHeld: break;
     }
     answer.id = id;
-    answer.uncertain = found != JobStand::Taken && !letGo;
+    answer.uncertain = k != Known::Printing;
     return answer;
 }
 

@@ -1,7 +1,9 @@
 // The service's queues and its default one: printrequests.h's Survey,
 // survey and askSurvey.
 
+#include "printing/printconnection.h"
 #include "printing/printipp.h"
+#include "printing/printoptions.h"
 #include "printing/printworker.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 // implemented beside what it reaches (printworker.cpp, printsubmit.cpp,
 // printwithdrawal.cpp).
 
+#include <chrono>
 #include <functional>
 
 namespace tav::printservice {
@@ -21,6 +22,13 @@ int lastGivenUpAfterMs();
 // stop, in milliseconds; -1 until it has ended. Each stops when told, well
 // within what the end would wait for one that does not.
 int endTookMs();
+// The clock the program's end goes by as it waits for its calls and its
+// withdrawals to stop, and counts endTookMs in; the steady clock when empty.
+// A clock of the test's own keeps a cap's figure apart from the machine's
+// speed.
+void setEndClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock);
+// What the end reads the time from (the clock above).
+std::chrono::steady_clock::time_point endClockNow();
 // The service failed to answer just now: the next calls give up at once,
 // until a check in the background finds it answering again.
 bool knownNotToAnswer();

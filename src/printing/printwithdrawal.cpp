@@ -1,6 +1,6 @@
 #include "printing/printwithdrawal.h"
 
-#include "printing/printipp.h"
+#include "printing/printconnection.h"
 #include "printing/printtesting.h"
 #include "printing/printworker.h"
 
@@ -580,7 +580,10 @@ public:
             if (started_) {
                 // A look under way gives up within a tenth of a second; one
                 // stuck in a name lookup is left to end with the process.
-                wake_.wait_for(l, kStopWithin, [this] { return ended_; });
+                // In short waits, each against the end's clock.
+                const Clock::time_point until = endClockNow() + kStopWithin;
+                while (!ended_ && endClockNow() < until)
+                    wake_.wait_for(l, milliseconds(5), [this] { return ended_; });
                 join = ended_;
             }
             left.swap(items_);

@@ -21,7 +21,7 @@
 namespace tav::printservice {
 
 namespace ipp {
-class Connection; // printipp.h
+class Connection; // printconnection.h
 }
 
 // A new identity for one print's job, "urn:uuid:...", sent as its job-uuid.

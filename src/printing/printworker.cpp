@@ -3,7 +3,7 @@
 #include "common/program.h"
 #include "common/yields.h"
 #include "platform/busy.h"
-#include "printing/printipp.h"
+#include "printing/printconnection.h"
 #include "printing/printtesting.h"
 #include "printing/printwithdrawal.h"
 
@@ -47,6 +47,7 @@ std::atomic<int> g_givenUp{0};
 std::atomic<int> g_lastGivenUpAfterMs{-1};
 std::atomic<int> g_endTookMs{-1}; // the program's end, the threads' and the withdrawals
 int g_shutdownFlag = 0; // libcups' connect loop reads it
+std::function<Clock::time_point()> g_endClock; // set before the end, read by it alone
 
 // Where the service is, as the window's thread has it: libcups keeps its
 // server per thread, and a worker must ask the one the program uses.
@@ -250,9 +251,9 @@ public:
         // A thread given up ends within a tenth of a second (its connection's
         // timeout callback); one stuck in a name lookup is left to end with
         // the process.
-        const auto until = Clock::now() + std::chrono::milliseconds(500);
+        const auto until = endClockNow() + std::chrono::milliseconds(500);
         for (auto& [t, call] : threads) {
-            while (!call->ended && Clock::now() < until)
+            while (!call->ended && endClockNow() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (call->ended)
                 t.join();
@@ -483,6 +484,10 @@ int answerLimitMs() { return g_answerMs; }
 int callsGivenUp() { return g_givenUp; }
 int lastGivenUpAfterMs() { return g_lastGivenUpAfterMs; }
 int endTookMs() { return g_endTookMs; }
+
+void setEndClockForTesting(std::function<Clock::time_point()> clock) { g_endClock = std::move(clock); }
+
+Clock::time_point endClockNow() { return g_endClock ? g_endClock() : Clock::now(); }
 int reachLimitMs() { return g_reachMs; }
 
 bool waiting() { return g_waiting; }
@@ -660,14 +665,14 @@ void shutdownWorker()
 {
     if (g_shutdown.exchange(true))
         return;
-    const auto began = Clock::now();
+    const auto began = endClockNow();
     // Calls given up now may leave jobs to withdraw: they wait for the
     // hand-over rather than start a look the end would wait for.
     stopWithdrawing();
     if (Threads::made_)
         Threads::instance().shutdown();
     handOverWithdrawals();
-    g_endTookMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count());
+    g_endTookMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(endClockNow() - began).count());
 }
 
 } // namespace

@@ -35,7 +35,7 @@ constexpr int kRememberedMs = 60000;
 class Call {
 public:
     virtual ~Call() = default;
-    // The call's one connection (printipp.h): every request takes it from
+    // The call's one connection (printconnection.h): every request takes it from
     // here, just before it goes, so that one the service closed is opened
     // again within the call's limit and under its cut.
     virtual ipp::Connection& connection() = 0;

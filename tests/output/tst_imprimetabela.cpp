@@ -80,6 +80,8 @@ private slots:
     void titleAndRowPlaces();
     void wideTextsCutAtTheirColumns_data();
     void wideTextsCutAtTheirColumns();
+    void wideTextsTakeTheRoomBesideThem_data();
+    void wideTextsTakeTheRoomBesideThem();
     void rowsPerPage_data();
     void rowsPerPage();
     void printPassTakesEveryRowWithoutRules();
@@ -223,6 +225,81 @@ void TestImprimetabela::wideTextsCutAtTheirColumns()
     QVERIFY(qFuzzyCompare(t->x + width / 2, centre));
     QVERIFY2(width <= 1.8 * kCm * escala + 1e-6, qPrintable(QString::number(width)));
     QCOMPARE(t->y, findText(p, QStringLiteral("21"))->y);
+}
+
+void TestImprimetabela::wideTextsTakeTheRoomBesideThem_data()
+{
+    // Row 2 of a table of three columns (centred at 6, 8 and 10 cm), its
+    // label "2" and cells "21" "22" "23" but those given here, on a page of
+    // `width` twips; the text looked at (0: the label, else that cell), and
+    // its characters before the ellipsis (-1 whole).
+    QTest::addColumn<int>("labelLength");
+    QTest::addColumn<QList<int>>("cellLengths"); // 0: as filled, -1: empty
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("kept");
+    const double a4 = 11906 - 2 * 360;
+    QTest::newRow("header of 15 beside an empty cell: whole") << 0 << QList<int>{15, -1, 0} << a4 << 1 << -1;
+    QTest::newRow("header of 15 between short cells: whole") << 0 << QList<int>{0, 15, 0} << a4 << 2 << -1;
+    QTest::newRow("label of 15: whole") << 15 << QList<int>{0, 0, 0} << a4 << 0 << -1;
+    QTest::newRow("two of 15 side by side: the first whole beside the label")
+        << 0 << QList<int>{15, 15, 0} << a4 << 1 << -1;
+    QTest::newRow("three of 15 side by side: the middle cut at its column")
+        << 0 << QList<int>{15, 15, 15} << a4 << 2 << 9;
+    QTest::newRow("last of 17 near the page's edge: whole, inside it") << 0 << QList<int>{0, 0, 17} << 6500.0 << 3
+                                                                       << -1;
+    QTest::newRow("last of 30 past the page's edge: cut at its column") << 0 << QList<int>{0, 0, 30} << 6500.0 << 3
+                                                                        << 9;
+    QTest::newRow("label of 400: cut at its column") << 400 << QList<int>{0, 0, 0} << a4 << 0 << 9;
+}
+
+// On a page, a label or cell wider than its column takes the room its
+// neighbours leave and is whole where it fits there; it is cut only where it
+// does not, and then at its column's edge. No text of a row runs into
+// another, none past the page's edges.
+void TestImprimetabela::wideTextsTakeTheRoomBesideThem()
+{
+    QFETCH(int, labelLength);
+    QFETCH(QList<int>, cellLengths);
+    QFETCH(double, width);
+    QFETCH(int, which);
+    QFETCH(int, kept);
+    fill(3, 3);
+    // Each column's text of its own digit.
+    auto text = [](int length, int column) {
+        return QLatin1Char('-') + QString(length - 1, QChar(QLatin1Char('0' + column)));
+    };
+    if (labelLength > 0)
+        tabelaimp().setImprotulo(2, text(labelLength, 0));
+    for (int j = 1; j <= 3; ++j) {
+        const int n = cellLengths[j - 1];
+        if (n < 0)
+            tabelaimp().setImpcelula(j, 2, QVariant());
+        else if (n > 0)
+            tabelaimp().setImpcelula(j, 2, text(n, j));
+    }
+    const QString wide = text(which == 0 ? labelLength : cellLengths[which - 1], which);
+    IgnoreErrors quiet;
+    const TablePage p = layoutTablePage(tabelaimp(), 1, 0, false, 1e9, FixedMetrics(), quiet, -1, width);
+    const TableText* looked = nullptr;
+    for (const TableText& t : p.texts)
+        if (t.text.startsWith(wide.left(2)))
+            looked = &t;
+    QVERIFY(looked);
+    QCOMPARE(looked->text, kept < 0 ? wide : wide.left(kept) + QChar(0x2026));
+    QList<QPair<double, double>> row;
+    for (const TableText& t : p.texts)
+        if (t.y == looked->y && !t.text.isEmpty())
+            row.append({t.x, t.x + FixedMetrics().textWidth(t.text, t.font)});
+    QCOMPARE(row.size(), 4 - std::count(cellLengths.begin(), cellLengths.end(), -1));
+    std::sort(row.begin(), row.end());
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        QVERIFY2(row[i].first >= 0 && row[i].second <= width,
+                 qPrintable(QStringLiteral("%1 to %2").arg(row[i].first).arg(row[i].second)));
+        if (i > 0)
+            QVERIFY2(row[i].first >= row[i - 1].second,
+                     qPrintable(QStringLiteral("%1 into %2").arg(row[i - 1].second).arg(row[i].first)));
+    }
 }
 
 void TestImprimetabela::rowsPerPage_data()

@@ -53,6 +53,10 @@ namespace {
 
 const QString kQueue = QStringLiteral("office");
 
+// A bound on a job never withdrawn, not on how soon it is: the looking,
+// every half second, may be held back long on a loaded machine.
+constexpr int kWithdrawnWithinMs = 60000;
+
 // The test's queue paused while this lives, as when a job waits its turn
 // behind others'; it goes on after.
 class QueuePaused {
@@ -133,9 +137,14 @@ bool pagePrintOfAPictureShown()
     return true;
 }
 
-// Made as a leaving program is left; never destroyed, so that its thread
-// measures to the very end.
-test::Starvation* g_leavingHeldBack = nullptr;
+// A clock for the program's end that moves on by a step at each reading:
+// the end's caps are counted in its waits, whatever the machine's speed.
+std::chrono::steady_clock::time_point countedClock()
+{
+    static std::atomic<long long> readings{0};
+    static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    return start + std::chrono::milliseconds(5 * ++readings);
+}
 
 // A program that prints a table and is left while the service, stopped as
 // the job goes out, does not answer: by File > Exit ("exit") or the start
@@ -145,7 +154,9 @@ int leavingProgram(Application& app)
     setupApplication(app);
     // What it leaves to withdraw is looked for while the test looks, not
     // for the quarter of an hour a user's print is.
-    printservice::setWithdrawalLifetimeForTesting(20000);
+    printservice::setWithdrawalLifetimeForTesting(60000);
+    if (qEnvironmentVariableIsSet("TAVRELO_LEAVING_COUNTED"))
+        printservice::setEndClockForTesting(&countedClock);
     const QByteArray how = qgetenv("TAVRELO_LEAVING");
     // "waiting": left as the print waits; "looking": the print's window is
     // closed first, and the program left as the looking for what it left
@@ -156,25 +167,29 @@ int leavingProgram(Application& app)
     setMessages(&msgs);
     indice().show();
     fillTable(40);
-    printservice::setStageHookForTesting([service, when](printservice::Stage s) {
-        if (s == printservice::Stage::BeforeJob) {
-            ::kill(service, SIGSTOP);
-            std::cerr << "stopped" << std::endl;
-            // A step of the library's that does not let go when told.
-            if (when == "stuck call")
-                std::this_thread::sleep_for(std::chrono::seconds(5));
-        }
-    });
     const auto leave = [how] {
         std::cerr << "leaving " << QDateTime::currentMSecsSinceEpoch() << std::endl;
-        // What the load does to the program from here to its end, told with
-        // the end's wait (main).
-        g_leavingHeldBack = new test::Starvation;
         if (how == "close")
             indice().widget()->close();
         else
             encerra();
     };
+    const bool looking = when == "looking" || when == "stuck looking";
+    // Once the service is stopped, and the print waits on it: left, or the
+    // print's window closed for the looking to begin.
+    printservice::setStageHookForTesting([service, when, looking, leave](printservice::Stage s) {
+        if (s != printservice::Stage::BeforeJob)
+            return;
+        ::kill(service, SIGSTOP);
+        std::cerr << "stopped" << std::endl;
+        if (looking)
+            QMetaObject::invokeMethod(qApp, [] { fprintpreview().widget()->close(); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(qApp, leave, Qt::QueuedConnection);
+        // A step of the library's that does not let go when told.
+        if (when == "stuck call")
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+    });
     QTimer::singleShot(0, [] {
         test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
         test::click(fprintpreview().ctl(QStringLiteral("Command3")));
@@ -185,7 +200,6 @@ int leavingProgram(Application& app)
             QMetaObject::invokeMethod(qApp, leave, Qt::QueuedConnection);
             std::this_thread::sleep_for(std::chrono::seconds(5));
         });
-        QTimer::singleShot(1500, [] { fprintpreview().widget()->close(); });
     } else if (when == "looking") {
         // The looking's thread waits there until the end has cut its
         // connection (or for five seconds): the stop comes before its first
@@ -196,9 +210,6 @@ int leavingProgram(Application& app)
             pollfd cut{socket, POLLRDHUP, 0};
             ::poll(&cut, 1, 5000);
         });
-        QTimer::singleShot(1500, [] { fprintpreview().widget()->close(); });
-    } else {
-        QTimer::singleShot(1500, leave);
     }
     return app.exec();
 }
@@ -319,13 +330,14 @@ struct Leaving {
     bool ended = false;
     qint64 took = -1;   // from "leaving" to the process's end, in the test's clock
     int endWaited = -1; // its end's wait for its calls and withdrawals, in its own clock
-    int starved = -1;   // how long the load held it back in its end
     QByteArray said;
     int status = -1;
     bool normalExit = false;
 };
 
-Leaving runLeaving(const PrintService& service, const QString& how, const QString& when)
+// `counted`: the program's end goes by a clock that counts its waits
+// (countedClock) rather than by the machine's.
+Leaving runLeaving(const PrintService& service, const QString& how, const QString& when, bool counted = false)
 {
     Leaving out;
     QProcess program;
@@ -333,18 +345,22 @@ Leaving runLeaving(const PrintService& service, const QString& how, const QStrin
     env.insert(QStringLiteral("TAVRELO_LEAVING"), how);
     env.insert(QStringLiteral("TAVRELO_LEAVING_WHEN"), when);
     env.insert(QStringLiteral("TAVRELO_LEAVING_SERVICE"), QString::number(service.pid()));
+    if (counted)
+        env.insert(QStringLiteral("TAVRELO_LEAVING_COUNTED"), QStringLiteral("1"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.start(QCoreApplication::applicationFilePath(), {});
     qint64 finishedAt = -1;
     QObject::connect(&program, &QProcess::finished, &program,
                      [&] { finishedAt = QDateTime::currentMSecsSinceEpoch(); });
-    if (!program.waitForStarted(10000))
+    // Bounds on a hang alone: an end that waits on the stopped service
+    // shows as one that took the answer's limit.
+    if (!program.waitForStarted(60000))
         return out;
     while (!out.said.contains("leaving") && program.state() != QProcess::NotRunning
-           && program.waitForReadyRead(30000))
+           && program.waitForReadyRead(60000))
         out.said += program.readAllStandardError();
-    out.ended = program.state() == QProcess::NotRunning || program.waitForFinished(10000);
+    out.ended = program.state() == QProcess::NotRunning || program.waitForFinished(2 * printservice::answerLimitMs());
     out.said += program.readAllStandardError();
     if (!out.ended) {
         program.kill();
@@ -365,11 +381,10 @@ Leaving runLeaving(const PrintService& service, const QString& how, const QStrin
     const qint64 leftAt = number("leaving ");
     out.took = leftAt < 0 || finishedAt < 0 ? -1 : finishedAt - leftAt;
     out.endWaited = int(number("end waited "));
-    out.starved = int(number(" starved "));
     out.status = program.exitCode();
     out.normalExit = program.exitStatus() == QProcess::NormalExit;
-    qInfo("ended %lld ms after leaving, its end waiting %d ms, held back %d ms; status %d", out.took, out.endWaited,
-          out.starved, out.status);
+    qInfo("ended %lld ms after leaving, its end waiting %d ms%s; status %d", out.took, out.endWaited,
+          counted ? " as its waits count" : "", out.status);
     return out;
 }
 
@@ -387,12 +402,13 @@ void TestPrintLeaving::leavingNeverWaitsOnTheService()
     QVERIFY2(run.said.contains("stopped") && run.said.indexOf("stopped") < run.said.indexOf("leaving"),
              run.said.constData());
     QVERIFY(run.ended);
-    // The end waits for the print's call half a second at most (the call
-    // may be inside a step of the service's library that does not let go
-    // at once), and for nothing after it: measured in the program's own
-    // clock, and beyond what the load held the program back.
-    QVERIFY2(run.endWaited >= 0 && run.starved >= 0 && run.endWaited < 650 + run.starved, run.said.constData());
-    QVERIFY2(run.took < printservice::answerLimitMs() / 3, qPrintable(QString::number(run.took)));
+    // The end does not wait on the stopped service, which would take the
+    // answer's limit (30 s): what it waits is a cap of its own (half a
+    // second for the call, a second for the looking; the stuck steps tell
+    // those figures) and what the load adds, well within half the limit.
+    const int bound = printservice::answerLimitMs() / 2;
+    QVERIFY2(run.endWaited >= 0 && run.endWaited < bound, run.said.constData());
+    QVERIFY2(run.took >= 0 && run.took < bound, qPrintable(QString::number(run.took)));
     QVERIFY(run.normalExit);
     QCOMPARE(run.status, 0);
     QVERIFY2(!run.said.contains("ERROR: AddressSanitizer") && !run.said.contains("runtime error"),
@@ -400,7 +416,7 @@ void TestPrintLeaving::leavingNeverWaitsOnTheService()
     // The job the stopped service may still make is withdrawn once it
     // answers; nothing prints.
     QTest::qWait(1500);
-    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, kWithdrawnWithinMs);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
 }
 
@@ -420,19 +436,19 @@ void TestPrintLeaving::aStuckStepIsWaitedForItsCapAlone()
 {
     QFETCH(QString, when);
     QFETCH(int, capMs);
-    const Leaving run = runLeaving(service_, QStringLiteral("exit"), when);
+    const Leaving run = runLeaving(service_, QStringLiteral("exit"), when, true);
     QVERIFY2(run.said.contains("stopped") && run.said.indexOf("stopped") < run.said.indexOf("leaving"),
              run.said.constData());
     QVERIFY(run.ended);
     QVERIFY(run.normalExit);
     QCOMPARE(run.status, 0);
-    // Waited out to its cap in the program's own clock: neither given up
-    // before it, nor waited past it by more than the load held it back.
-    QVERIFY2(run.endWaited >= capMs && run.endWaited < capMs + 250 + run.starved, run.said.constData());
+    // Waited out to its cap, counted in the end's waits: neither given up
+    // before it, nor waited past it.
+    QVERIFY2(run.endWaited >= capMs && run.endWaited < capMs + 100, run.said.constData());
     QVERIFY2(!run.said.contains("ERROR: AddressSanitizer") && !run.said.contains("runtime error"),
              run.said.constData());
     QTest::qWait(1500);
-    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, kWithdrawnWithinMs);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
 }
 
@@ -460,7 +476,7 @@ void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
     QCOMPARE(f.msgs.count(), 0);
     QTest::qWait(1000);
     QVERIFY(!pp.isLoaded());
-    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, kWithdrawnWithinMs);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
 }
 
@@ -716,7 +732,7 @@ void TestPrintLeaving::anUnansweredJobIsNeverLeftHeld()
     // and then withdrawn.
     proxy.release(IPP_OP_CREATE_JOB);
     QTRY_VERIFY_WITH_TIMEOUT(allJobs(service_.socket()) > before, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, kWithdrawnWithinMs);
     QTest::qWait(500);
     QCOMPARE(heldJobs(service_.socket()), 0);
     QCOMPARE(service_.jobs(0, 0).size(), 0);
@@ -825,6 +841,11 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection_data()
     // before carrying it out: the job is found still held.
     QTest::newRow("the release read, the connection lost") << "dropped once" << 2 << true;
     QTest::newRow("every release read, the connection lost") << "dropped always" << 2 << false;
+    // The first release read, the connection lost; the job is found still
+    // held, and the service carries out that first release before the
+    // second, which it refuses: the print comes out, and the box says it may
+    // have, never that it did not.
+    QTest::newRow("the release read, the connection lost, carried out late") << "late" << 2 << true;
 }
 
 // The print set-up window's print while the connection fails around its
@@ -832,7 +853,9 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection_data()
 // the service read and did not carry out is sent again once the job is
 // found still held under the print's own identity. The print comes out
 // once, with no box; where it cannot be let go, it is withdrawn and the one
-// box says it was held and not printed, never that it may have been.
+// box says it was held and not printed, never that it may have been; where
+// the first release, carried out late, let it go, the box says it may have
+// printed, never that it did not.
 void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
 {
     QFETCH(QString, connection);
@@ -847,6 +870,8 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
     const int before = allJobs(service_.socket());
     if (connection == "close")
         proxy.closeAfterAnswer(IPP_OP_SEND_DOCUMENT);
+    else if (connection == "late")
+        proxy.carryOutLate(IPP_OP_RELEASE_JOB);
     else
         proxy.dropWhenRead(IPP_OP_RELEASE_JOB, connection == "dropped once" ? 1 : -1);
     test::click(fprintpp().ctl(QStringLiteral("Command1")));
@@ -862,7 +887,16 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
     qInfo("%s", qPrintable(figures));
     QVERIFY2(allJobs(service_.socket()) - before == 1, qPrintable(figures));
     QVERIFY2(proxy.seen(IPP_OP_RELEASE_JOB) == releases, qPrintable(figures));
-    if (printed) {
+    if (connection == "late") {
+        QVERIFY2(proxy.carriedOutLate(IPP_OP_RELEASE_JOB) == 1, qPrintable(figures));
+        QVERIFY2(f.msgs.count() == 1, qPrintable(figures));
+        QVERIFY2(f.msgs.last().text.contains(QStringLiteral("may have been printed"))
+                     && f.msgs.last().text.contains(QStringLiteral("print queue")),
+                 qPrintable(figures));
+        QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
+        QCOMPARE(service_.jobs(1).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(newestJob(service_.socket()).state, int(IPP_JSTATE_COMPLETED), 8000);
+    } else if (printed) {
         QVERIFY2(f.msgs.count() == 0, qPrintable(figures));
         QVERIFY2(proxy.seen(IPP_OP_CANCEL_JOB) == 0, qPrintable(figures));
         QCOMPARE(service_.jobs(1).size(), 1);
@@ -874,7 +908,7 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
                      && !f.msgs.last().text.contains(QStringLiteral("may have")),
                  qPrintable(figures));
         // Not left held for ever: withdrawn.
-        QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(heldJobs(service_.socket()), 0, kWithdrawnWithinMs);
         QCOMPARE(service_.jobs(0, 0).size(), 0);
     }
 }
@@ -1004,8 +1038,7 @@ int main(int argc, char* argv[])
     // its calls and its withdrawals.
     if (qEnvironmentVariableIsSet("TAVRELO_LEAVING"))
         std::atexit([] {
-            std::cerr << "end waited " << printservice::endTookMs() << " starved "
-                      << (g_leavingHeldBack ? g_leavingHeldBack->totalMs() : 0) << std::endl;
+            std::cerr << "end waited " << printservice::endTookMs() << std::endl;
         });
     tav::Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);

@@ -825,7 +825,22 @@ void TestPrintProperties::propertiesInTheDriversGroups()
 }
 
 // The same drivers as for the open lists.
-void TestPrintProperties::closedFieldsShowTheirChoices_data() { everyChoiceReadsWhole_data(); }
+void TestPrintProperties::closedFieldsShowTheirChoices_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<QString>("longest"); // the longest choice of all, in a driver of a few options
+    QTest::newRow("a photo driver: 115 options in 10 groups") << 115 << 10 << "";
+    QTest::newRow("40 options in no group") << 40 << 0 << "";
+    // Texts whose letters the font draws closer or further than each alone.
+    QTest::newRow("capitals kerned") << 4 << 0 << "AVAVAVAVAV TYTYTYTY LTLTLT WAWAWA \"Yo\" F.P.T.V.";
+    QTest::newRow("ligatures") << 4 << 0 << "office affinity ffi ffl fifty-fifty fjord";
+    QTest::newRow("accented Latin") << 4 << 0 << "Qualit\u00e9 sup\u00e9rieure, \u00e9conomie d'encre \u00c5\u00c6\u00d8";
+    QTest::newRow("combining marks") << 4 << 0 << "Cafe\u0301 nai\u0308ve re\u0301sume\u0301 a\u030a";
+    QTest::newRow("a joined script") << 4 << 0 << "\u062c\u0648\u062f\u0629 \u0639\u0627\u0644\u064a\u0629 \u0644\u0644\u0637\u0628\u0627\u0639\u0629";
+    QTest::newRow("a script that reorders") << 4 << 0 << "\u0909\u091a\u094d\u091a \u0917\u0941\u0923\u0935\u0924\u094d\u0924\u093e \u0915\u093f";
+    QTest::newRow("ideographs") << 4 << 0 << "\u9ad8\u54c1\u8cea\u5370\u5237\u3001\u5199\u771f\u7528\u7d19";
+}
 
 // Every field, closed, shows each of its choices whole: the fields are as
 // wide as their longest choice, the window as wide as they need, up to
@@ -835,9 +850,14 @@ void TestPrintProperties::closedFieldsShowTheirChoices()
 {
     QFETCH(int, options);
     QFETCH(int, groups);
+    QFETCH(QString, longest);
+    Description d = madeUp(options, groups);
+    if (!longest.isEmpty())
+        for (Property& p : d.properties)
+            p.choices = {{"short", QStringLiteral("Short")}, {"longest", longest}};
     QStringList cut;
     int seen = 0;
-    QVERIFY(withProperties(madeUp(options, groups), [&](QDialog* p) { cut = cutInClosedFields(p, &seen); }));
+    QVERIFY(withProperties(d, [&](QDialog* p) { cut = cutInClosedFields(p, &seen); }));
     QCOMPARE(seen, options);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.mid(0, 5).join(QLatin1Char('\n'))));
 }
@@ -847,25 +867,35 @@ void TestPrintProperties::onlyValuesTheDriverReads_data()
     QTest::addColumn<QString>("saved"); // the user's saved option for the queue
     QTest::addColumn<QStringList>("choices"); // the hub's field
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("picked"); // empty: none
+    QTest::addColumn<QString>("picked"); // the entry picked, as its text begins; empty: none
+    QTest::addColumn<QString>("value"); // what the entry picked stands for, as the driver reads it
     QTest::addColumn<QByteArray>("sent"); // the hub's option in the print's; empty: none
     const QStringList driver{QStringLiteral("Normal"), QStringLiteral("Small (16 mm)"), QStringLiteral("Large (43 mm)")};
     QTest::newRow("nothing saved, a choice picked")
-        << QString() << driver << QStringLiteral("Normal") << QStringLiteral("Large") << QByteArray("Large");
+        << QString() << driver << QStringLiteral("Normal") << QStringLiteral("Large") << QStringLiteral("Large")
+        << QByteArray("Large");
     QTest::newRow("a value of the user's saved, left as it is")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QString() << QByteArray();
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QString() << QString() << QByteArray();
     QTest::newRow("a value of the user's saved, another picked, then the value again")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QStringLiteral("Custom.60") << QByteArray();
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QStringLiteral("Custom (60 pt)") << QStringLiteral("Custom.60")
+        << QByteArray();
+    QTest::newRow("a value of the user's saved in millimetres, left as it is")
+        << QStringLiteral("StpCDInnerDiameter=Custom.21.5mm")
+        << (QStringList(driver) << QStringLiteral("Custom (21.5 mm)")) << QStringLiteral("Custom (21.5 mm)") << QString()
+        << QString() << QByteArray();
     QTest::newRow("a value of the user's saved, a choice picked")
-        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60)"))
-        << QStringLiteral("Custom (60)") << QStringLiteral("Small") << QByteArray("Small");
+        << QStringLiteral("StpCDInnerDiameter=Custom.60") << (QStringList(driver) << QStringLiteral("Custom (60 pt)"))
+        << QStringLiteral("Custom (60 pt)") << QStringLiteral("Small") << QStringLiteral("Small")
+        << QByteArray("Small");
 }
 
 // A driver's option that also takes a value of the user's own offers no
 // bare "Custom", which would send the option with no value: only the
-// driver's choices, and a value the user saved as it is saved. Its long
+// driver's choices, and a value the user saved as it is saved, in its unit
+// (the driver's, where the value names none) as the driver's choices show
+// theirs. Its long
 // choices show whole in their closed fields. Through the real print
 // service, with the driver's own description.
 void TestPrintProperties::onlyValuesTheDriverReads()
@@ -874,6 +904,7 @@ void TestPrintProperties::onlyValuesTheDriverReads()
     QFETCH(QStringList, choices);
     QFETCH(QString, shown);
     QFETCH(QString, picked);
+    QFETCH(QString, value);
     QFETCH(QByteArray, sent);
     test::PrintService* s = service();
     if (!s)
@@ -895,7 +926,7 @@ void TestPrintProperties::onlyValuesTheDriverReads()
     auto* properties = part<QPushButton>(&d, "properties");
     QTRY_VERIFY_WITH_TIMEOUT(properties->isEnabled(), 20000);
     QStringList listed, cut;
-    QString opened;
+    QString opened, pickedValue;
     int seen = 0;
     ModalAnswer answer(QStringLiteral("PrintProperties"), [&](QDialog* p) {
         if (!QTest::qWaitForWindowExposed(p))
@@ -906,10 +937,14 @@ void TestPrintProperties::onlyValuesTheDriverReads()
             listed << hub->itemText(i);
         opened = hub->currentText();
         if (!picked.isEmpty()) {
+            // As a user picks it, by what it says.
+            const int at = hub->findText(picked, Qt::MatchStartsWith);
+            QVERIFY2(at >= 0, qPrintable(picked));
             // Away and back: a value picked again is the value saved.
-            if (picked == QLatin1String("Custom.60"))
+            if (at == hub->currentIndex())
                 hub->setCurrentIndex(0);
-            hub->setCurrentIndex(hub->findData(picked));
+            hub->setCurrentIndex(at);
+            pickedValue = hub->currentData().toString();
         }
         part<QPushButton>(p, "ok")->click();
     });
@@ -917,6 +952,7 @@ void TestPrintProperties::onlyValuesTheDriverReads()
     QCOMPARE(answer.answered, 1);
     QCOMPARE(listed, choices);
     QCOMPARE(opened, shown);
+    QCOMPARE(pickedValue, value);
     QCOMPARE(seen, 2);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     part<QPushButton>(&d, "print")->click();

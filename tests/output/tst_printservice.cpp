@@ -127,8 +127,11 @@ public:
     int dialogs = 0;
     QStringList boxes;
     qint64 openedAfter = -1; // ms from the answer's start to the dialog's showing
-    // Opens the printer's properties first, and `set` sets them.
+    // Opens the printer's properties first, and `set` sets them: once the
+    // dialog has the printer's description, however long that takes.
     void throughProperties(std::function<void(QWidget*)> set) { properties_ = std::move(set); }
+    // The dialog settled with no properties to open, though they were to be set.
+    bool propertiesMissed = false;
 
 private:
     void poke()
@@ -157,12 +160,15 @@ private:
             openedAfter = clock_.elapsed();
             seen_.start();
         }
-        if (!settled(d) && seen_.elapsed() < settleMs_)
+        // Properties to set wait for the description itself, not a while:
+        // a loaded machine may take longer than that to bring it.
+        if (!settled(d) && (seen_.elapsed() < settleMs_ || (properties_ && seen_.elapsed() < kDescribedWithinMs)))
             return;
         if (properties_) {
             auto* button = d->findChild<QPushButton*>(QStringLiteral("properties"));
             if (!button->isEnabled()) {
-                // Nothing to set: the dialog is answered as it is.
+                // Nothing to set: said, and the dialog answered as it is.
+                propertiesMissed = true;
                 properties_ = {};
                 return;
             }
@@ -186,6 +192,8 @@ private:
         else
             d->reject();
     }
+    // A bound on a description that never comes.
+    static constexpr int kDescribedWithinMs = 60000;
     std::function<void(QDialog*)> look_;
     std::function<void(QWidget*)> properties_;
     bool propertiesAsked_ = false;
@@ -310,6 +318,8 @@ private slots:
     void cleanup();
     void tableInsidePrintableArea();
     void endlessLabelsInsidePrintableArea();
+    void graphTablesPrintWhole_data();
+    void graphTablesPrintWhole();
     void pictureInsidePrintableArea_data();
     void pictureInsidePrintableArea();
     void insideTheMarginsTheServiceReports_data();
@@ -365,6 +375,10 @@ private slots:
     void dialogsPaperIsThePaperPrintedOn_data();
     void dialogsPaperIsThePaperPrintedOn();
     void everyPaperOfTheDriverPrints_data();
+    void pageIsTheDriversPaper_data();
+    void pictureLaidOutForThePaperPrintedOn_data();
+    void pictureLaidOutForThePaperPrintedOn();
+    void pageIsTheDriversPaper();
     void everyPaperOfTheDriverPrints();
     void stoppedAtEachStageOfTheDialog_data();
     void stoppedAtEachStageOfTheDialog();
@@ -384,10 +398,11 @@ private:
     // user's saved options for it (~/.cups/lpoptions) while it lives.
     struct TestQueue {
         TestQueue(PrintService& service, const QString& name, PrintService::Driver driver, const QStringList& defaults,
-                  const QByteArray& saved)
+                  const QByteArray& saved, const QString& ppd = {})
             : service_(service), name_(name)
         {
-            made = service.addQueue(name, defaults, driver);
+            made = ppd.isEmpty() ? service.addQueue(name, defaults, driver)
+                                 : service.addQueueOfDriver(name, ppd, defaults);
             const QString folder = service.home() + QStringLiteral("/.cups");
             QDir().mkpath(folder);
             QFile f(folder + QStringLiteral("/lpoptions"));
@@ -590,6 +605,59 @@ void TestPrintService::endlessLabelsInsidePrintableArea()
                  qPrintable(start));
 }
 
+void TestPrintService::graphTablesPrintWhole_data()
+{
+    QTest::addColumn<QString>("page");
+    for (const char* p : {"FGrafico1", "FGrafico2", "FGrafico3", "FGrafico4", "FGrafico5", "FGrafico6", "FGrafico12"})
+        QTest::newRow(p) << QString::fromLatin1(p);
+}
+
+// Each graph page's table at the page's own inputs, printed from the
+// preview as it opens on the queue's A4: every header, label and value
+// whole, as the page computed it (none cut, no ellipsis), and every word
+// inside the printable area.
+void TestPrintService::graphTablesPrintWhole()
+{
+    QFETCH(QString, page);
+    OfficeFixture f;
+    Form& g = windowNamed(page);
+    g.show();
+    const TabelaImp& table = tabelaimp();
+    QVERIFY2(table.implinhas > 0, "the page computed no table");
+    QStringList texts;
+    for (int i = 0; i <= table.implinhas; ++i) {
+        texts << table.improtulo(i);
+        for (int j = 1; j <= table.impcolunas; ++j)
+            texts << tableCellText(table.impcelula(j, i));
+    }
+    test::click(g.ctl(QStringLiteral("Image10")));
+    test::click(g.ctl(QStringLiteral("Image7")));
+    FPrintPreview& w = fprintpreview();
+    QVERIFY(w.visible());
+    test::click(w.ctl(QStringLiteral("Command3")));
+    QCOMPARE(f.msgs.count(), 0);
+    const QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    const QStringList outside = wordsOutside(jobs[0], kPrintableA4);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.mid(0, 5).join(QStringLiteral("; "))));
+    QStringList printed, cut;
+    for (const test::PrintedPage& p : test::printedPages(jobs[0].pdf))
+        for (const test::PrintedWord& word : p.words) {
+            printed << word.text;
+            if (word.text.contains(QChar(0x2026)))
+                cut << word.text;
+        }
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cut.join(QStringLiteral(" | "))));
+    // Each text's words, each as often as the texts have it.
+    QStringList missing;
+    for (const QString& t : texts)
+        for (const QString& word : t.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (!printed.removeOne(word))
+                missing << word;
+    qInfo("%lld rows of %d columns", qlonglong(table.implinhas), table.impcolunas);
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not printed whole: ") + missing.join(QStringLiteral(" | "))));
+}
+
 void TestPrintService::pictureInsidePrintableArea_data()
 {
     QTest::addColumn<bool>("landscape");
@@ -645,7 +713,7 @@ void TestPrintService::insideTheMarginsTheServiceReports_data()
     QTest::addColumn<bool>("table");
     QTest::addColumn<bool>("configure");
     QTest::addColumn<bool>("learnFirst");
-    // The driver description cannot be downloaded: the service's answer to
+    // The service has no driver description for the queue: its answer to
     // the printer's attributes is all there is.
     QTest::addColumn<bool>("attributesAlone");
     // The current printer is another queue, with margins of its own; the
@@ -704,22 +772,10 @@ void TestPrintService::insideTheMarginsTheServiceReports()
     const QSizeF paperSize = paper == "Letter" ? QSizeF(612, 792) : QSizeF(595, 842);
 
     std::optional<test::ServiceBehindProxy> behind;
-    std::atomic<bool> dropping{true};
-    std::thread dropper;
-    const auto stopped = qScopeGuard([&] {
-        dropping = false;
-        if (dropper.joinable())
-            dropper.join();
-    });
     if (attributesAlone) {
         behind.emplace(service_);
         QVERIFY2(behind->started(), qPrintable(behind->why()));
-        behind->proxy().hold(test::IppProxy::kPpdGet);
-        dropper = std::thread([&] {
-            while (dropping)
-                if (behind->proxy().waitHeld(test::IppProxy::kPpdGet, 50))
-                    behind->proxy().dropHeld(test::IppProxy::kPpdGet);
-        });
+        behind->proxy().answerItself(test::IppProxy::kPpdGet, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     }
     OfficeFixture f(false);
     f.office.choose(otherCurrent ? kQueue : queue);
@@ -1717,6 +1773,7 @@ void TestPrintService::dialogFieldsReachTheJob()
         });
         test::click(fprintpreview().ctl(QStringLiteral("Command2")));
         QCOMPARE(answer.dialogs, 1);
+        QVERIFY(!answer.propertiesMissed);
     }
     QCOMPARE(offered, full);
     test::click(fprintpreview().ctl(QStringLiteral("Command3")));
@@ -2161,6 +2218,7 @@ void TestPrintService::propertiesBeatTheSavedChoice()
         });
         test::click(pictureWindow().ctl(QStringLiteral("Command1")));
         QCOMPARE(answer.dialogs, 1);
+        QVERIFY(!answer.propertiesMissed);
     }
     QCOMPARE(shown, QStringLiteral("Glossy"));
     QCOMPARE(f.msgs.count(), 0);
@@ -2228,6 +2286,8 @@ void TestPrintService::savedGreyPrintsGrey()
 void TestPrintService::colourAsTheDriverPrintsIt_data()
 {
     QTest::addColumn<int>("driver");           // PrintService::Driver
+    QTest::addColumn<QString>("ppd");          // else an installed driver's description
+    QTest::addColumn<QByteArray>("option");    // the driver's colour option
     QTest::addColumn<QStringList>("defaults"); // the queue's own
     QTest::addColumn<QByteArray>("saved");     // the user's saved options
     QTest::addColumn<QString>("set");          // the dialog's colour set; empty: left as it opened
@@ -2236,42 +2296,79 @@ void TestPrintService::colourAsTheDriverPrintsIt_data()
     const int office = int(PrintService::Driver::Office), gray = int(PrintService::Driver::Colour);
     const QStringList none;
     const QStringList blackOnly{QStringLiteral("ColorModel=KGray")};
+    const QString own;
+    const QByteArray cm("ColorModel");
     // An office driver's grey modes are "CMYGray" and "KGray": the service
     // maps no colour mode to either.
-    QTest::newRow("office driver, grey set") << office << none << QByteArray() << "Grey" << "Colour" << "CMYGray";
+    QTest::newRow("office driver, grey set") << office << own << cm << none << QByteArray() << "Grey" << "Colour"
+                                             << "CMYGray";
     QTest::newRow("office driver, colour set over a saved black-only grey")
-        << office << none << QByteArray("ColorModel=KGray") << "Colour" << "Grey" << "RGB";
+        << office << own << cm << none << QByteArray("ColorModel=KGray") << "Colour" << "Grey" << "RGB";
     QTest::newRow("office driver, colour set over its own black-only grey")
-        << office << blackOnly << QByteArray() << "Colour" << "Grey" << "RGB";
+        << office << own << cm << blackOnly << QByteArray() << "Colour" << "Grey" << "RGB";
     QTest::newRow("office driver, grey saved as a colour mode, left alone")
-        << office << none << QByteArray("print-color-mode=monochrome") << "" << "Grey" << "CMYGray";
+        << office << own << cm << none << QByteArray("print-color-mode=monochrome") << "" << "Grey" << "CMYGray";
     QTest::newRow("office driver, colour saved as a colour mode over its own grey, left alone")
-        << office << blackOnly << QByteArray("print-color-mode=color") << "" << "Colour" << "RGB";
+        << office << own << cm << blackOnly << QByteArray("print-color-mode=color") << "" << "Colour" << "RGB";
     QTest::newRow("office driver, its own black-only grey, left alone")
-        << office << blackOnly << QByteArray() << "" << "Grey" << "KGray";
+        << office << own << cm << blackOnly << QByteArray() << "" << "Grey" << "KGray";
     // A driver whose grey is "Gray".
-    QTest::newRow("grey driver, grey set") << gray << none << QByteArray() << "Grey" << "Colour" << "Gray";
+    QTest::newRow("grey driver, grey set") << gray << own << cm << none << QByteArray() << "Grey" << "Colour" << "Gray";
     QTest::newRow("grey driver, colour set over its own grey")
-        << gray << QStringList{QStringLiteral("ColorModel=Gray")} << QByteArray() << "Colour" << "Grey" << "RGB";
+        << gray << own << cm << QStringList{QStringLiteral("ColorModel=Gray")} << QByteArray() << "Colour" << "Grey"
+        << "RGB";
     QTest::newRow("grey driver, colour set over a saved grey")
-        << gray << none << QByteArray("ColorModel=Gray") << "Colour" << "Grey" << "RGB";
+        << gray << own << cm << none << QByteArray("ColorModel=Gray") << "Colour" << "Grey" << "RGB";
+    // Drivers of the system's whose colour option is not ColorModel: a
+    // copier's and a colour laser's, automatic by default, which prints a
+    // colour page in colour and stays for a print left in colour.
+    const QString sharp = QStringLiteral("openprinting-ppds/ppd/openprinting/Sharp/Sharp-MX-2010U-ps.ppd.gz");
+    const QByteArray arc("ARCMode");
+    QTest::newRow("copier, grey set") << 0 << sharp << arc << none << QByteArray() << "Grey" << "Colour" << "CMBW";
+    QTest::newRow("copier, left alone") << 0 << sharp << arc << none << QByteArray() << "" << "Colour" << "CMAuto";
+    QTest::newRow("copier, black and white saved, left alone")
+        << 0 << sharp << arc << none << QByteArray("ARCMode=CMBW") << "" << "Grey" << "CMBW";
+    QTest::newRow("copier, colour set over a saved black and white")
+        << 0 << sharp << arc << none << QByteArray("ARCMode=CMBW") << "Colour" << "Grey" << "CMColor";
+    QTest::newRow("copier, black and white of its own, left alone")
+        << 0 << sharp << arc << QStringList{QStringLiteral("ARCMode=CMBW")} << QByteArray() << "" << "Grey" << "CMBW";
+    const QString oki = QStringLiteral("openprinting-ppds/ppd/openprinting/Oki/OK5700_a.ppd.gz");
+    const QByteArray ok("OKControl");
+    QTest::newRow("colour laser, grey set") << 0 << oki << ok << none << QByteArray() << "Grey" << "Colour" << "Gray";
+    QTest::newRow("colour laser, left alone") << 0 << oki << ok << none << QByteArray() << "" << "Colour" << "Auto";
+    QTest::newRow("colour laser, grey saved, left alone")
+        << 0 << oki << ok << none << QByteArray("OKControl=Gray") << "" << "Grey" << "Gray";
+    QTest::newRow("colour laser, colour set over a saved grey")
+        << 0 << oki << ok << none << QByteArray("OKControl=Gray") << "Colour" << "Grey" << "Office";
 }
 
 // The colour the dialog says is the colour the driver prints: a colour set
 // in the dialog carries the driver's own choice for it, whatever the
-// service maps, and one left as the dialog opened is what the driver does
-// by what was saved or its own default. Through the print set-up window's
-// dialog and the real service, on drivers whose colour option is theirs.
+// service maps and whatever the driver calls its option, and one left as
+// the dialog opened is what the driver does by what was saved or its own
+// default. Through the print set-up window's dialog and the real service,
+// on drivers whose colour option is theirs, the system's among them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 void TestPrintService::colourAsTheDriverPrintsIt()
 {
     QFETCH(int, driver);
+    QFETCH(QString, ppd);
+    QFETCH(QByteArray, option);
     QFETCH(QStringList, defaults);
     QFETCH(QByteArray, saved);
     QFETCH(QString, set);
     QFETCH(QString, shown);
     QFETCH(QString, model);
+    QString description;
+    if (!ppd.isEmpty()) {
+        const QString unpacked = qEnvironmentVariable("TAVRELO_INSTALLED_PPDS");
+        description = unpacked + QLatin1Char('/') + ppd;
+        QVERIFY2(QFileInfo::exists(description),
+                 qPrintable(description + QStringLiteral(": the installed drivers are not unpacked (installedppds.py)")));
+    }
     const QString queue = QStringLiteral("colourmodel");
-    TestQueue q(service_, queue, PrintService::Driver(driver), defaults, saved);
+    TestQueue q(service_, queue, PrintService::Driver(driver), defaults, saved, description);
     QVERIFY(q.made);
     OfficeFixture f(false);
     f.office.choose(queue);
@@ -2294,12 +2391,20 @@ void TestPrintService::colourAsTheDriverPrintsIt()
     qInfo("%s", qPrintable(jobs[0].options));
     const QStringList options = jobs[0].options.split(QLatin1Char(' '));
     // The driver prints with the choice the job carries, else its own default.
-    QString printed = options.filter(QRegularExpression(QStringLiteral("^ColorModel="))).value(0).mid(11);
+    const QRegularExpression named(QStringLiteral("^%1=").arg(QString::fromLatin1(option)));
+    QString printed = options.filter(named).value(0).mid(option.size() + 1);
     const bool carried = !printed.isEmpty();
     if (!carried)
-        printed = defaults.filter(QRegularExpression(QStringLiteral("^ColorModel="))).value(0).mid(11);
-    if (printed.isEmpty())
+        printed = defaults.filter(named).value(0).mid(option.size() + 1);
+    if (printed.isEmpty() && ppd.isEmpty())
         printed = QStringLiteral("RGB");
+    if (printed.isEmpty()) {
+        ppd_file_t* p = ppdOpenFile(description.toLocal8Bit().constData());
+        QVERIFY(p);
+        ppd_option_t* o = ppdFindOption(p, option.constData());
+        printed = QString::fromLatin1(o ? o->defchoice : "");
+        ppdClose(p);
+    }
     QCOMPARE(printed, model);
     // A colour set goes as the driver's choice and as the colour mode.
     if (!set.isEmpty()) {
@@ -2308,6 +2413,7 @@ void TestPrintService::colourAsTheDriverPrintsIt()
                                                               : QStringLiteral("print-color-mode=color")));
     }
 }
+#pragma GCC diagnostic pop
 
 void TestPrintService::copiesAsCollated_data()
 {
@@ -2551,6 +2657,186 @@ void TestPrintService::everyPaperOfTheDriverPrints()
              name.constData());
     QString printed;
     QVERIFY2(onPaper(*job, QSizeF(p.width, p.length), &printed), qPrintable(printed));
+}
+
+void TestPrintService::pageIsTheDriversPaper_data()
+{
+    // The paper chosen by the driver's name in the program's own dialog;
+    // else the sheet's custom size (width, height in mm), the dialog
+    // opening on it (`dialog`) or, answered by the test, leaving the paper
+    // to the sheet.
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("sheetWidth");
+    QTest::addColumn<QString>("sheetHeight");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QSizeF>("page");
+    const QSizeF ra4(609, 864), b4(727, 1029), inches(612, 864);
+    QTest::newRow("RA4 in the dialog") << QStringLiteral("RA4") << QString() << QString() << true << ra4;
+    QTest::newRow("JIS B4 in the dialog") << QStringLiteral("JIS B4") << QString() << QString() << true << b4;
+    QTest::newRow("8.5 x 12 in in the dialog") << QStringLiteral("8.5 x 12 in") << QString() << QString() << true
+                                               << inches;
+    QTest::newRow("the sheet's 215 x 305 mm, through the dialog")
+        << QString() << QStringLiteral("215") << QStringLiteral("305") << true << ra4;
+    QTest::newRow("the sheet's 215 x 305 mm, left to the sheet")
+        << QString() << QStringLiteral("215") << QStringLiteral("305") << false << ra4;
+}
+
+// On a driver whose RA4 and JIS B4 are a few points short of the standard
+// sizes, with a paper of its own between the two RA4s, each page is the
+// driver's paper the job asks for, to the point: none lies past the
+// paper's edge, none is another paper of about its size.
+void TestPrintService::pageIsTheDriversPaper()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, sheetWidth);
+    QFETCH(QString, sheetHeight);
+    QFETCH(bool, dialog);
+    QFETCH(QSizeF, page);
+    const QString queue = QStringLiteral("short");
+    TestQueue q(service_, queue, PrintService::Driver::ShortSizes, QStringList{}, QByteArray{});
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    FprintPP& pp = pictureWindow();
+    if (!sheetWidth.isEmpty()) {
+        pp.ctl<QRadioButton>(QStringLiteral("Option3"))->click();
+        pp.ctl<QLineEdit>(QStringLiteral("Text1"))->setText(sheetWidth);
+        pp.ctl<QLineEdit>(QStringLiteral("Text2"))->setText(sheetHeight);
+        test::click(pp.ctl(QStringLiteral("Command2")));
+    }
+    std::unique_ptr<DialogAnswer> answer;
+    QString offered;
+    if (dialog) {
+        setDialogs(nullptr);
+        answer = std::make_unique<DialogAnswer>([&](QDialog* d) {
+            offered = d->findChild<QComboBox*>(QStringLiteral("paper"))->currentText();
+            if (!chosen.isEmpty())
+                chooseIn(d, "paper", chosen);
+        });
+    }
+    PrintChoice choice;
+    choice.queue = queue;
+    const std::optional<test::KeptJob> job = printThrough(f, false, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    if (answer)
+        QCOMPARE(answer->dialogs, 1);
+    QVERIFY(job);
+    qInfo("offered %s; %s", qPrintable(offered), qPrintable(job->options));
+    QString printed;
+    QVERIFY2(onPaper(*job, page, &printed), qPrintable(printed));
+}
+
+void TestPrintService::pictureLaidOutForThePaperPrintedOn_data()
+{
+    // The queue's own defaults and the user's saved options for it; the
+    // sheet's paper ("A4", "Letter"; empty: as it opened) and orientation
+    // (Printer: as it opened); what the dialog chose (Printer and no paper:
+    // what the sheet started it on); and the sheet that shows the page the
+    // job goes out on.
+    QTest::addColumn<QStringList>("defaults");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("sheetPaper");
+    QTest::addColumn<int>("sheetOrientation");
+    QTest::addColumn<int>("chosenOrientation");
+    QTest::addColumn<QByteArray>("chosenMedia");
+    QTest::addColumn<QString>("shownPaper");
+    QTest::addColumn<bool>("shownLandscape");
+    const int printer = int(PrintChoice::Orientation::Printer), portrait = int(PrintChoice::Orientation::Portrait),
+              landscape = int(PrintChoice::Orientation::Landscape);
+    const QString a4 = QStringLiteral("A4"), letter = QStringLiteral("Letter");
+    const QByteArray none, letterMedia = "na_letter_8.5x11in", a4Media = "iso_a4_210x297mm";
+    QTest::newRow("portrait sheet as it opened, Landscape in the dialog")
+        << QStringList{} << none << QString() << printer << landscape << none << a4 << true;
+    QTest::newRow("landscape sheet, Portrait in the dialog")
+        << QStringList{} << none << a4 << landscape << portrait << none << a4 << false;
+    QTest::newRow("portrait sheet as it opened, the queue's landscape")
+        << QStringList{QStringLiteral("orientation-requested-default=4")} << none << QString() << printer << printer
+        << none << a4 << true;
+    QTest::newRow("portrait sheet as it opened, the user's saved landscape")
+        << QStringList{} << QByteArray("orientation-requested=4") << QString() << printer << printer << none << a4
+        << true;
+    QTest::newRow("A4 sheet as it opened, the queue's Letter")
+        << QStringList{QStringLiteral("PageSize=Letter")} << none << QString() << printer << printer << none << letter
+        << false;
+    QTest::newRow("A4 sheet as it opened, the user's saved Letter")
+        << QStringList{} << QByteArray("media=na_letter_8.5x11in") << QString() << printer << printer << none
+        << letter << false;
+    QTest::newRow("Letter on the sheet, A4 in the dialog")
+        << QStringList{} << none << letter << printer << printer << a4Media << a4 << false;
+    QTest::newRow("A4 landscape on the sheet, Letter portrait in the dialog")
+        << QStringList{} << none << a4 << landscape << portrait << letterMedia << letter << false;
+}
+
+// The picture of the print set-up window laid out on the page the job goes
+// out on as the sheet lays it out for that paper and orientation, whether
+// the dialog, the queue or the user's saved options made them another than
+// the sheet showed: the same picture, in the same place, as printed from
+// the sheet set to them.
+void TestPrintService::pictureLaidOutForThePaperPrintedOn()
+{
+    QFETCH(QStringList, defaults);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, sheetPaper);
+    QFETCH(int, sheetOrientation);
+    QFETCH(int, chosenOrientation);
+    QFETCH(QByteArray, chosenMedia);
+    QFETCH(QString, shownPaper);
+    QFETCH(bool, shownLandscape);
+    const QString queue = QStringLiteral("laying");
+    TestQueue q(service_, queue, PrintService::Driver::Margins, defaults, saved);
+    QVERIFY(q.made);
+    OfficeFixture f(false);
+    f.office.choose(queue);
+    OfficeFixture::learn(f.office);
+    const auto setSheet = [](FprintPP& pp, const QString& paper, bool landscape, bool orientationToo) {
+        if (paper == QLatin1String("Letter"))
+            pp.ctl<QRadioButton>(QStringLiteral("Option2"))->click();
+        else if (paper == QLatin1String("A4"))
+            pp.ctl<QRadioButton>(QStringLiteral("Option1"))->click();
+        if (orientationToo)
+            pp.ctl<QRadioButton>(landscape ? QStringLiteral("Option5") : QStringLiteral("Option4"))->click();
+    };
+    // The print as the row has it.
+    FprintPP& pp = pictureWindow();
+    setSheet(pp, sheetPaper, sheetOrientation == int(PrintChoice::Orientation::Landscape),
+             sheetOrientation != int(PrintChoice::Orientation::Printer));
+    if (chosenOrientation != int(PrintChoice::Orientation::Printer) || !chosenMedia.isEmpty()) {
+        PrintChoice choice;
+        choice.queue = queue;
+        choice.orientation = PrintChoice::Orientation(chosenOrientation);
+        choice.media = chosenMedia;
+        f.dialogs.answerPrinter(choice);
+    }
+    test::click(pp.ctl(QStringLiteral("Command1")));
+    QCOMPARE(f.msgs.count(), 0);
+    QList<test::KeptJob> jobs = service_.jobs(1);
+    QCOMPARE(jobs.size(), 1);
+    test::click(pp.ctl(QStringLiteral("Cancel")));
+    // The sheet set to the paper and orientation the job went out on, its
+    // dialog left as it opens.
+    setSheet(pictureWindow(), shownPaper, shownLandscape, true);
+    test::click(fprintpp().ctl(QStringLiteral("Command1")));
+    QCOMPARE(f.msgs.count(), 0);
+    jobs = service_.jobs(2);
+    QCOMPARE(jobs.size(), 2);
+    const QList<test::PrintedPage> printed = test::printedPages(jobs[0].pdf), shown = test::printedPages(jobs[1].pdf);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(printed[0].points, shown[0].points);
+    const QRectF ink = redInk(jobs[0]), expected = redInk(jobs[1]);
+    const QString said = QStringLiteral("on %1 x %2 pt: the picture at %3,%4 %5 x %6 pt (%7 % of the width), "
+                                        "the sheet's %8,%9 %10 x %11 pt (%12 %)")
+                             .arg(printed[0].points.width()).arg(printed[0].points.height())
+                             .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                             .arg(qRound(100 * ink.width() / printed[0].points.width()))
+                             .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())
+                             .arg(qRound(100 * expected.width() / shown[0].points.width()));
+    qInfo("%s", qPrintable(said));
+    QVERIFY(!expected.isEmpty());
+    QVERIFY2(std::abs(ink.left() - expected.left()) <= 1 && std::abs(ink.top() - expected.top()) <= 1
+                 && std::abs(ink.right() - expected.right()) <= 1 && std::abs(ink.bottom() - expected.bottom()) <= 1,
+             qPrintable(said));
 }
 
 void TestPrintService::stoppedAtEachStageOfTheDialog_data()

@@ -46,6 +46,8 @@ public:
     static constexpr int kPpdGet = 0x10000;
     // Any other request that is not IPP (or IPP too short to name its operation).
     static constexpr int kOtherRequest = 0x10001;
+    // Every request, whatever it is (for the rules that take it).
+    static constexpr int kEveryRequest = 0x10002;
 
     IppProxy() = default;
     IppProxy(const IppProxy&) = delete;
@@ -127,14 +129,52 @@ public:
         std::lock_guard<std::mutex> l(m_);
         answersLost_[op] = true;
     }
-    // Requests of `op` go on at once; the service's answer to each reaches
-    // the program saying "Connection: close", and the program's connection
-    // is closed once it has the answer whole, as a service that closes its
-    // connections does.
-    void closeAfterAnswer(int op)
+    // Requests of `op` (kEveryRequest: all) go on at once; the service's
+    // answer to each reaches the program saying "Connection: close", and the
+    // program's connection is closed once it has the answer whole, as a
+    // service that closes its connections does. `said` false: the answer
+    // says nothing of it (the service's own word on the connection taken
+    // out), and the connection closes as the program's next request on it
+    // comes, none of that request reaching the service: the close crosses
+    // the request, as it does with a service that closes a connection a
+    // little after its answer.
+    void closeAfterAnswer(int op, bool said = true)
     {
         std::lock_guard<std::mutex> l(m_);
-        closesAfter_[op] = true;
+        closesAfter_[op] = said;
+    }
+    // Requests of `op` go on at once; the service's answer to each reaches
+    // the program whole with `extra` right after it, in the same write: an
+    // answer that nothing asked for.
+    void answerTwice(int op, const std::string& extra)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        extraAnswers_[op] = extra;
+    }
+    // Requests of `op` are answered by the proxy itself with `answer` (a
+    // whole HTTP answer), none of them reaching the service.
+    void answerItself(int op, const std::string& answer)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        ownAnswers_[op] = answer;
+    }
+    // The next request of `op` is read whole from the program, then its
+    // connection is closed, the request kept: it reaches the service only
+    // when the next request of `op` comes, just before that one and on a
+    // connection of its own, as a service that read it, lost the
+    // connection, and carried it out late.
+    void carryOutLate(int op)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        late_[op] = {};
+        lateArmed_[op] = true;
+    }
+    // Requests of `op` kept by carryOutLate() and carried out so far.
+    int carriedOutLate(int op) const
+    {
+        std::lock_guard<std::mutex> l(m_);
+        const auto i = lateDone_.find(op);
+        return i == lateDone_.end() ? 0 : i->second;
     }
     // The next `times` requests of `op` (-1: every one) are read whole from
     // the program, then their connection is closed, the request never
@@ -162,6 +202,9 @@ public:
         answerDelays_.clear();
         answersLost_.clear();
         closesAfter_.clear();
+        extraAnswers_.clear();
+        ownAnswers_.clear();
+        lateArmed_.clear();
         dropsRead_.clear();
         held_.clear();
         ++releases_;
@@ -288,10 +331,23 @@ private:
                     loseAnswer_ = false;
                     loseClient();
                 }
+                // Closed unsaid: the next request crosses the close.
+                if (closeOnNext_ && received_ > closeMark_)
+                    return;
                 advance();
                 // Read whole, and the connection lost before it is acted on.
-                if (decision_ == Decision::Dropped && phase_ == Phase::Head)
+                if (decision_ == Decision::Dropped && phase_ == Phase::Head) {
+                    if (keepLate_) {
+                        std::lock_guard<std::mutex> l(p_.m_);
+                        p_.late_[op_] = text(start_, pos_);
+                    }
                     return;
+                }
+                // A request kept earlier reaches the service before this one.
+                if (!deliverFirst_.empty()) {
+                    deliverLate(deliverFirst_);
+                    deliverFirst_.clear();
+                }
                 if (!flushUpstream())
                     return;
                 flushClient();
@@ -330,7 +386,7 @@ private:
 
     private:
         enum class Phase { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Raw };
-        enum class Decision { Undecided, Pass, Held, Delayed, Dropped };
+        enum class Decision { Undecided, Pass, Held, Delayed, Dropped, AnsweredHere };
         static constexpr int kUnnamed = -1; // an IPP request whose operation has yet to come
 
         bool connectUpstream()
@@ -423,12 +479,12 @@ private:
             for (;;) {
                 const ssize_t n = ::recv(upstream_, buf, sizeof buf, 0);
                 if (n > 0) {
-                    if (closeAfter_)
+                    if (closeAfter_ || extra_)
                         closing_.append(buf, size_t(n));
                     else if (client_ >= 0)
                         toClient_.append(buf, size_t(n));
                     heard(buf, size_t(n));
-                    if (closeAfter_)
+                    if (closeAfter_ || extra_)
                         closeWhenWhole();
                     continue;
                 }
@@ -440,10 +496,12 @@ private:
             }
         }
 
-        // The answer to a request whose answer closes the connection, as far
-        // as it has come (`closing_`): interim answers go on as they are;
-        // the final one, once whole, goes with "Connection: close" in its
-        // head, and the connection closes after it.
+        // The answer to a request whose answer closes the connection, or is
+        // followed by one unasked, as far as it has come (`closing_`):
+        // interim answers go on as they are; the final one, once whole, goes
+        // with "Connection: close" in its head (or nothing of it, when the
+        // close is unsaid), and the connection closes after it; or it goes
+        // with the unasked answer after it.
         void closeWhenWhole()
         {
             for (;;) {
@@ -483,14 +541,29 @@ private:
                 }
                 if (bodyEnd == std::string::npos)
                     return;
+                if (extra_) {
+                    if (client_ >= 0)
+                        toClient_ += closing_.substr(0, bodyEnd) + extraAnswer_;
+                    closing_.erase(0, bodyEnd);
+                    extra_ = false;
+                    if (closeAfter_)
+                        continue;
+                    if (client_ >= 0)
+                        toClient_ += closing_;
+                    closing_.clear();
+                    return;
+                }
                 // The service's own word on the connection gives way.
                 if (const size_t at = lower.find("\r\nconnection:"); at != std::string::npos)
                     head.erase(at + 2, lower.find("\r\n", at + 2) - at);
                 if (client_ >= 0)
-                    toClient_ += head + "Connection: close\r\n\r\n" + closing_.substr(end + 4, bodyEnd - end - 4);
+                    toClient_ += head + (saidClose_ ? "Connection: close\r\n" : "") + "\r\n"
+                                 + closing_.substr(end + 4, bodyEnd - end - 4);
                 closing_.clear();
                 closeAfter_ = false;
-                closeNow_ = true;
+                closeNow_ = saidClose_;
+                closeOnNext_ = !saidClose_;
+                closeMark_ = received_;
                 return;
             }
         }
@@ -560,6 +633,48 @@ private:
             }
         }
 
+        // `request` sent to the service on a connection of its own, and its
+        // answer's head awaited (the service has acted on it by then), the
+        // answer dropped. Bounded by the connection's wait.
+        void deliverLate(const std::string& request)
+        {
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::memcpy(a.sun_path, p_.upstream_.c_str(), p_.upstream_.size() + 1);
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                closeFd(fd);
+                return;
+            }
+            const auto give = Clock::now() + std::chrono::milliseconds(kAnswerAfterClientGoneMs);
+            timeval tick{0, kTickMs * 1000};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tick, sizeof tick);
+            for (size_t at = 0; at < request.size() && Clock::now() < give && !p_.ending_;) {
+                const ssize_t n = ::send(fd, request.data() + at, request.size() - at, MSG_NOSIGNAL);
+                if (n > 0)
+                    at += size_t(n);
+                else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    break;
+            }
+            std::string answer;
+            char buf[4096];
+            while (Clock::now() < give && !p_.ending_) {
+                // Past an interim "100 Continue", the final answer's head.
+                size_t from = 0;
+                while (answer.compare(from, 12, "HTTP/1.1 100") == 0 && answer.find("\r\n\r\n", from) != std::string::npos)
+                    from = answer.find("\r\n\r\n", from) + 4;
+                if (answer.find("\r\n\r\n", from) != std::string::npos)
+                    break;
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n > 0)
+                    answer.append(buf, size_t(n));
+                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    break;
+            }
+            closeFd(fd);
+        }
+
         // Where `what` is in what the program sent, from `from` on (absolute
         // positions); -1 if not yet.
         long long find(const char* what, long long from) const
@@ -585,6 +700,21 @@ private:
                 parseBody();
                 if (decision_ == Decision::Undecided && !classify())
                     return;
+                // Answered here once whole, and once all before it went on:
+                // its bytes are passed over.
+                if (decision_ == Decision::AnsweredHere) {
+                    if (phase_ != Phase::Head || sent_ != start_)
+                        return;
+                    in_.erase(0, size_t(pos_ - start_));
+                    sent_ = gate_ = pos_;
+                    if (client_ >= 0)
+                        toClient_ += ownAnswer_;
+                    inRequest_ = false;
+                    decision_ = Decision::Undecided;
+                    if (pos_ == received_)
+                        return;
+                    continue;
+                }
                 if (decision_ != Decision::Pass)
                     return;
                 gate_ = pos_;
@@ -713,8 +843,31 @@ private:
             }
             if (p_.answersLost_.count(op_))
                 loseAnswer_ = true;
-            if (p_.closesAfter_.count(op_))
-                closeAfter_ = true;
+            for (const int rule : {op_, kEveryRequest})
+                if (const auto c = p_.closesAfter_.find(rule); c != p_.closesAfter_.end()) {
+                    closeAfter_ = true;
+                    saidClose_ = c->second;
+                }
+            if (const auto e = p_.extraAnswers_.find(op_); e != p_.extraAnswers_.end()) {
+                extra_ = true;
+                extraAnswer_ = e->second;
+            }
+            if (const auto o = p_.ownAnswers_.find(op_); o != p_.ownAnswers_.end()) {
+                ownAnswer_ = o->second;
+                decision_ = Decision::AnsweredHere;
+                return true;
+            }
+            if (const auto k = p_.late_.find(op_); k != p_.late_.end() && !k->second.empty()) {
+                deliverFirst_ = std::move(k->second);
+                p_.late_.erase(k);
+                ++p_.lateDone_[op_];
+            }
+            if (const auto a = p_.lateArmed_.find(op_); a != p_.lateArmed_.end() && a->second) {
+                a->second = false;
+                keepLate_ = true;
+                decision_ = Decision::Dropped;
+                return true;
+            }
             if (const auto r = p_.dropsRead_.find(op_); r != p_.dropsRead_.end() && r->second != 0) {
                 if (r->second > 0)
                     --r->second;
@@ -761,9 +914,18 @@ private:
         // The answer to this connection's request is held back until then,
         // or lost once begun.
         bool answerHeld_ = false, loseAnswer_ = false;
-        // The answer to it closes the connection: kept until whole, then sent.
-        bool closeAfter_ = false, closeNow_ = false;
+        // The answer to it closes the connection (saying so or not), or is
+        // followed by an unasked one: kept until whole, then sent.
+        bool closeAfter_ = false, saidClose_ = true, closeNow_ = false, closeOnNext_ = false;
+        long long closeMark_ = 0; // what the program had sent when the answer closing unsaid went
+        bool extra_ = false;
+        std::string extraAnswer_;
+        std::string ownAnswer_; // the proxy's own answer to the request
         std::string closing_;
+        // The request is kept to be carried out late; one kept earlier goes
+        // before it.
+        bool keepLate_ = false;
+        std::string deliverFirst_;
         Clock::time_point answerUntil_{};
         std::string toClient_;
         // Whether what was last sent has had its answer begun.
@@ -785,7 +947,12 @@ private:
     std::map<int, int> delays_; // op -> ms
     std::map<int, int> answerDelays_; // op -> ms
     std::map<int, bool> answersLost_;
-    std::map<int, bool> closesAfter_;
+    std::map<int, bool> closesAfter_; // op -> said
+    std::map<int, std::string> extraAnswers_;
+    std::map<int, std::string> ownAnswers_;
+    std::map<int, bool> lateArmed_;        // op -> its next request is kept
+    std::map<int, std::string> late_;      // op -> the request kept
+    std::map<int, int> lateDone_;          // op -> kept requests carried out
     std::map<int, int> dropsRead_; // op -> how many more to drop (-1: all)
     std::map<int, int> seen_;
     std::map<int, int> held_;   // connection -> the op of its held request

@@ -113,6 +113,17 @@ inline const QList<GroupedPaper> kNearPapers = {
     {QStringLiteral("M-Oficio"), QStringLiteral("Mexico Oficio"), 612, 966},
     {QStringLiteral("ISOB6"), QStringLiteral("B6"), 354, 499},
 };
+// The papers of a driver that gives some sizes a few points short of the
+// standard paper of its name, as some drivers do: RA4 of 609 x 864 pt (the
+// standard is 609.4 x 864.6) and JIS B4 of 727 x 1029 (728.5 x 1031.8). Of
+// a size between them and the standard one, 8.5 x 12 in, is a paper of its
+// own listed before RA4. Its default is A4.
+inline const QList<GroupedPaper> kShortPapers = {
+    {QStringLiteral("A4"), QStringLiteral("A4"), 595, 842},
+    {QStringLiteral("w612h864"), QStringLiteral("8.5 x 12 in"), 612, 864},
+    {QStringLiteral("RA4"), QStringLiteral("RA4"), 609, 864},
+    {QStringLiteral("B4"), QStringLiteral("JIS B4"), 727, 1029},
+};
 // Its options' groups as it lists them, and the options of each.
 inline const QList<QPair<QString, QStringList>> kGroupedOptions = {
     {QStringLiteral("Print Quality"), {QStringLiteral("Quality Mode"), QStringLiteral("Output Resolution")}},
@@ -231,6 +242,7 @@ public:
             "*StpCDInnerDiameter Small/Small (16 mm): \"\"\n*StpCDInnerDiameter Large/Large (43 mm): \"\"\n"
             "*CloseUI: *StpCDInnerDiameter\n*CustomStpCDInnerDiameter True: \"pop\"\n"
             "*ParamCustomStpCDInnerDiameter Value/Hub Diameter: 1 points 45 122\n*DefaultResolution")));
+        write(QStringLiteral("/short.ppd"), withPapers(ppd(), kShortPapers, QStringLiteral("A4")));
         write(QStringLiteral("/near.ppd"),
               withPapers(ppd(), kNearPapers, QStringLiteral("A4"))
                   .replace(QStringLiteral("*DefaultResolution"),
@@ -343,9 +355,11 @@ public:
     // with papers of the same size under names of their own (kTwinPapers);
     // or the margins' driver with options of long choices, one of them
     // taking a value of the user's own (StpCDInnerDiameter); or the margins'
-    // driver with papers a little off their standard sizes (kNearPapers).
+    // driver with papers a little off their standard sizes (kNearPapers); or
+    // the margins' driver with papers a few points short of them (kShortPapers).
     // `defaults` are the queue's own ("orientation-requested-default=4").
-    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins, CustomValue, NearSizes };
+    enum class Driver { Margins, Colour, Full, Grouped, Wide, SmallPapers, Office, Twins, CustomValue, NearSizes,
+                        ShortSizes };
     bool addQueue(const QString& name, const QStringList& defaults = {}, Driver driver = Driver::Margins)
     {
         const QString ppd = driver == Driver::Full          ? QStringLiteral("/full.ppd")
@@ -357,9 +371,22 @@ public:
                             : driver == Driver::Twins   ? QStringLiteral("/twins.ppd")
                             : driver == Driver::CustomValue ? QStringLiteral("/custom.ppd")
                             : driver == Driver::NearSizes ? QStringLiteral("/near.ppd")
+                            : driver == Driver::ShortSizes ? QStringLiteral("/short.ppd")
                                                         : QStringLiteral("/margins.ppd");
         QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
                          QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), root_ + ppd};
+        for (const QString& d : defaults)
+            args << QStringLiteral("-o") << d;
+        run(QStringLiteral("lpadmin"), args);
+        return run(QStringLiteral("lpstat"), {QStringLiteral("-p"), name}).contains(name.toUtf8());
+    }
+
+    // A queue like addQueue's with a driver description of the system's
+    // (`ppd`, gzip'd or not), as a user's queue for that printer.
+    bool addQueueOfDriver(const QString& name, const QString& ppd, const QStringList& defaults = {})
+    {
+        QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                         QStringLiteral("keep:") + root_ + QStringLiteral("/jobs"), QStringLiteral("-P"), ppd};
         for (const QString& d : defaults)
             args << QStringLiteral("-o") << d;
         run(QStringLiteral("lpadmin"), args);

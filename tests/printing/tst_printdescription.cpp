@@ -18,6 +18,12 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <malloc.h>
+#include <stdio.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of what is allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -112,6 +118,38 @@ QByteArray commentLines(qsizetype bytes)
 
 QByteArray chunk(const QByteArray& data) { return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n"; }
 
+// What this process's allocations hold now, in every thread's heap: what
+// was given back counts nothing, however much the allocator keeps mapped
+// for later (the sanitizers' quarantine among it).
+qint64 heldKiB()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes() >> 10);
+#else
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = ::open_memstream(&text, &size);
+    if (!out)
+        return 0;
+    ::malloc_info(0, out);
+    ::fclose(out);
+    const QByteArray info(text, qsizetype(size));
+    ::free(text);
+    // The totals over every heap follow the last heap's own.
+    const QByteArray totals = info.mid(info.lastIndexOf("</heap>"));
+    const auto sized = [&](const char* what) {
+        const qsizetype at = totals.indexOf(what);
+        if (at < 0)
+            return qint64(0);
+        const qsizetype from = totals.indexOf("size=\"", at) + 6;
+        return totals.mid(from, totals.indexOf('"', from) - from).toLongLong();
+    };
+    const qint64 held = sized("<system type=\"current\"") + sized("<total type=\"mmap\"")
+                        - sized("<total type=\"fast\"") - sized("<total type=\"rest\"");
+    return held >> 10;
+#endif
+}
+
 // A print service of the test's own on a socket file: it answers every IPP
 // request as a printer with A4 and Letter and no borders of its own (the
 // driver's are what it prints within), and its driver description as
@@ -140,6 +178,10 @@ public:
         EndlessAfterClose,
         // The same; then the answer to what the printer is never ends.
         EndlessAnswerAfterClose,
+        // What the printer is answered with one text after another, each
+        // its own, as fast as the program reads them, until 64 MiB have
+        // gone; then the connection closes.
+        HugeAnswer,
     };
 
     explicit DescriptionService(Serving serving) : serving_(serving) {}
@@ -305,6 +347,10 @@ private:
             const bool described = body.find("media-col-database") != std::string::npos;
             if (described && serving_ == Serving::EndlessAnswer)
                 endlessFromNow_ = true;
+            if (head.compare(0, 5, "POST ") == 0 && serving_ == Serving::HugeAnswer && described) {
+                endlessly([&] { answerForEver(c, body, kHugeAnswer); });
+                return;
+            }
             if (head.compare(0, 5, "POST ") == 0
                 && ((serving_ == Serving::EndlessAnswer && endlessFromNow_)
                     || (serving_ == Serving::EndlessAnswerAfterClose && described))) {
@@ -401,14 +447,21 @@ private:
             return false;
         case Serving::EndlessAnswer: // the printer's answer never ends: no description is asked
         case Serving::EndlessAnswerAfterClose:
+        case Serving::HugeAnswer:
             return false;
         }
         return false;
     }
 
+public:
+    static constexpr qint64 kHugeAnswer = qint64(64) << 20;
+
+private:
     // An answer to the IPP request `request` that never ends: one text
-    // after another for the printer's description, 16 KiB every 15 ms.
-    void answerForEver(int c, const std::string& request)
+    // after another for the printer's description, 16 KiB every 15 ms; or,
+    // `upTo` given, texts each of its own, at once, until that much has
+    // gone.
+    void answerForEver(int c, const std::string& request, qint64 upTo = 0)
     {
         auto word = [](QByteArray& to, const QByteArray& name, const QByteArray& value, char tag) {
             to += tag;
@@ -433,6 +486,17 @@ private:
         if (!sendDescription(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n"
                                     + chunk(start)))
             return;
+        if (upTo > 0) {
+            // Each its own: no text of the answer is kept once for all.
+            for (qint64 n = 0; sent_ < upTo; ++n) {
+                QByteArray distinct;
+                while (distinct.size() < (64 << 10))
+                    word(distinct, {}, QByteArray::number(++n).rightJustified(1000, 'x'), '\x41');
+                if (!sendDescription(c, chunk(distinct)))
+                    return;
+            }
+            return;
+        }
         const QByteArray some = chunk(more);
         while (sendDescription(c, some))
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
@@ -484,6 +548,7 @@ private:
         return written(r);
     }
 
+public:
     // `r` as it goes on the wire, deleted.
     static QByteArray written(ipp_t* r)
     {
@@ -503,6 +568,7 @@ private:
         return out;
     }
 
+private:
     const Serving serving_;
     const int endlessFrom_ = 0;
     const bool closingAll_ = false, saidClosing_ = false, noDefault_ = false;
@@ -590,6 +656,12 @@ private slots:
     void anEndlessDescriptionEndsAtTheCallsLimit();
     void whatTheLibraryAsksEndsAtTheCallsLimit_data();
     void whatTheLibraryAsksEndsAtTheCallsLimit();
+    void aConnectionClosedUnsaidIsOpenedAgain_data();
+    void aConnectionClosedUnsaidIsOpenedAgain();
+    void anAnswerIsBoundedAsADescriptionIs_data();
+    void anAnswerIsBoundedAsADescriptionIs();
+    void eachAnswerIsItsOwnRequests_data();
+    void eachAnswerIsItsOwnRequests();
 
 private:
     PrintService service_;
@@ -847,6 +919,140 @@ void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit()
     QVERIFY(fake.endlessBegun() > 0);
     QCOMPARE(fake.endlessUnderWay(), 0);
     QVERIFY2(fake.longestEndlessMs() < std::max(limit, 2000) + 3000, qPrintable(QString::number(fake.longestEndlessMs())));
+}
+
+void TestPrintDescription::aConnectionClosedUnsaidIsOpenedAgain_data()
+{
+    QTest::addColumn<bool>("said");
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("every answer says Connection: close, waited for") << true << true;
+    QTest::newRow("every connection closed after its answer unsaid, waited for") << false << true;
+    QTest::newRow("every connection closed after its answer unsaid, in the background") << false << false;
+}
+
+// A service that closes the connection after each answer, saying so or
+// not, through the test's real service: the queue is described with its
+// driver (its papers by the driver's names, its options, its colour
+// choices) and with what the user saved for it, never without them unsaid.
+void TestPrintDescription::aConnectionClosedUnsaidIsOpenedAgain()
+{
+    if (!serviceRuns_)
+        QSKIP(qPrintable(whyNot_));
+    QFETCH(bool, said);
+    QFETCH(bool, waiting);
+    ShortLimits limits(10000, 2000);
+    QDir().mkpath(service_.home() + QStringLiteral("/.cups"));
+    QFile saved(service_.home() + QStringLiteral("/.cups/lpoptions"));
+    QVERIFY(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    saved.write("Dest " + kDriverQueue.toUtf8() + " MediaType=Glossy\n");
+    saved.close();
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    behind.proxy().closeAfterAnswer(test::IppProxy::kEveryRequest, said);
+    const std::optional<printservice::Description> got = test::describedWaitingOrNot(waiting, kDriverQueue, 20000);
+    saved.remove();
+    QVERIFY(got);
+    const printservice::Description& d = *got;
+    const printservice::Property* type = nullptr;
+    for (const printservice::Property& p : d.properties)
+        if (p.keyword == "MediaType")
+            type = &p;
+    const printservice::Media a4 = d.defaultPaper();
+    qInfo("answered %d, error \"%s\"; %lld options, MediaType \"%s\"; A4 \"%s\" by the driver's \"%s\"; grey "
+          "\"%s\"; saved MediaType \"%s\"; %d description(s) asked",
+          d.answered, qPrintable(d.error), qlonglong(d.properties.size()), type ? type->current.constData() : "",
+          qPrintable(a4.label), a4.keyword.constData(), d.driverGrey.constData(),
+          printservice::optionValue(d.saved, "MediaType").constData(), behind.proxy().seen(test::IppProxy::kPpdGet));
+    QVERIFY2(d.answered, qPrintable(d.error));
+    QVERIFY(type);
+    QCOMPARE(type->current, QByteArray("Glossy"));
+    QCOMPARE(printservice::optionValue(d.saved, "MediaType"), QByteArray("Glossy"));
+    QCOMPARE(a4.keyword, QByteArray("A4"));
+    QCOMPARE(d.driverGrey, QByteArray("Gray"));
+}
+
+void TestPrintDescription::anAnswerIsBoundedAsADescriptionIs_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("a print's description, waited for") << true;
+    QTest::newRow("the dialog's description, in the background") << false;
+}
+
+// An answer to what the printer is that grows without end, each text of it
+// its own, as fast as it is read: read no further than the largest
+// description taken (16 MiB), the call given up then with its reason, well
+// before its limit; what it read given back, the program holding no more
+// than a quarter of the bound beyond what it held before.
+void TestPrintDescription::anAnswerIsBoundedAsADescriptionIs()
+{
+    QFETCH(bool, waiting);
+    ShortLimits limits(60000, 2000);
+    DescriptionService fake{DescriptionService::Serving::HugeAnswer};
+    QVERIFY(fake.start(dir_.filePath(QStringLiteral("h.sock"))));
+    ServiceAt at(fake.socket());
+    const qint64 before = heldKiB();
+    const std::optional<printservice::Description> got = test::describedWaitingOrNot(waiting, kQueue, 70000);
+    QVERIFY(got);
+    const qint64 after = heldKiB();
+    qInfo("\"%s\"; %lld KiB of the answer sent; held %lld KiB before, %lld KiB after", qPrintable(got->error),
+          fake.sentOfDescription() >> 10, before, after);
+    QVERIFY(!got->answered);
+    QCOMPARE(got->error, QStringLiteral("The print service's answer is larger than any printer's (over 16 MB)"));
+    QVERIFY2(fake.sentOfDescription() < DescriptionService::kHugeAnswer / 2,
+             qPrintable(QString::number(fake.sentOfDescription())));
+    QVERIFY2(after - before < 4 * 1024, qPrintable(QString::number(after - before)));
+}
+
+void TestPrintDescription::eachAnswerIsItsOwnRequests_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("the list waited for") << true;
+    QTest::newRow("the dialog's list, in the background") << false;
+}
+
+// An answer nothing asked for, in the same write as the printer list (an
+// answer naming another printer than the service's default): the next
+// request's answer is its own, the service's default the default.
+void TestPrintDescription::eachAnswerIsItsOwnRequests()
+{
+    if (!serviceRuns_)
+        QSKIP(qPrintable(whyNot_));
+    QFETCH(bool, waiting);
+    ShortLimits limits(10000, 2000);
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    ipp_t* unasked = ippNew();
+    ippSetVersion(unasked, 2, 0);
+    ippSetStatusCode(unasked, IPP_STATUS_OK);
+    ippSetRequestId(unasked, 2);
+    ippAddString(unasked, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+    ippAddString(unasked, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+    ippAddString(unasked, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, kDriverQueue.toUtf8().constData());
+    ippAddString(unasked, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
+                 "ipp://localhost/printers/studio");
+    ippAddInteger(unasked, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+    const QByteArray body = DescriptionService::written(unasked);
+    behind.proxy().answerTwice(IPP_OP_CUPS_GET_PRINTERS,
+                               ("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: "
+                                + QByteArray::number(body.size()) + "\r\n\r\n" + body)
+                                   .toStdString());
+    printservice::Survey s;
+    if (waiting) {
+        s = printservice::survey(nullptr);
+    } else {
+        QObject context;
+        bool done = false;
+        printservice::askSurvey(&context, [&](const printservice::Survey& got) {
+            s = got;
+            done = true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+    }
+    qInfo("answered %d, error \"%s\"; %lld queues, the default \"%s\"", s.answered, qPrintable(s.error),
+          qlonglong(s.queues.size()), qPrintable(s.defaultQueue));
+    QVERIFY2(s.answered, qPrintable(s.error));
+    QVERIFY(s.has(kDriverQueue));
+    QCOMPARE(s.defaultQueue, kQueue);
 }
 
 TAV_TEST_MAIN(TestPrintDescription)

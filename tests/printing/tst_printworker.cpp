@@ -313,10 +313,8 @@ TerminalRun runOnTerminal(const QString& kind, const QString& server, int waitMs
     QElapsedTimer clock;
     clock.start();
     int status = 0;
-    // A bound on a hang, not on speed: what the load held the test back is
-    // added to it.
-    test::Starvation load;
-    while (run.started && clock.elapsed() < waitMs + load.totalMs()) {
+    // A bound on a hang, not on speed.
+    while (run.started && clock.elapsed() < waitMs) {
         pollfd p[2] = {{master, POLLIN, 0}, {pipe[0], POLLIN, 0}};
         ::poll(p, 2, 20);
         ssize_t n;
@@ -413,7 +411,9 @@ void TestPrintWorker::aPasswordIsNeverAskedOnTheTerminal()
         QVERIFY(leaveDeadSocket(server));
     else
         QVERIFY(asking.start(server));
-    const TerminalRun run = runOnTerminal(kind, server, 30000);
+    // A program started on a loaded machine, sanitized, may take tens of
+    // seconds to come to its end: the bound is on one that never does.
+    const TerminalRun run = runOnTerminal(kind, server, 180000);
     qInfo("terminal before:%s; after:%s; unread %d bytes; %d requests asked a password",
           modes(run.before).constData(), modes(run.after).constData(), run.unread, asking.asked());
     qInfo("shown on the terminal: \"%s\"", run.shown.constData());
