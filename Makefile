@@ -7,7 +7,7 @@ PACKAGES   := g++ make cmake ninja-build ccache pkg-config lld \
               qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev \
               fonts-liberation2 fonts-urw-base35 libbenchmark-dev \
               cups-client libcups2-dev cups poppler-utils python3 \
-              xvfb openbox libxcb1-dev libxcb-xtest0-dev \
+              xvfb openbox icewm libxcb1-dev libxcb-xtest0-dev \
               openprinting-ppds printer-driver-postscript-hp hplip-data printer-driver-hpcups
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 TEST_ENV   := QT_QPA_PLATFORM=offscreen QTEST_DISABLE_STACK_DUMP=1

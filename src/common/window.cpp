@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/program.h"
 #include "common/twips.h"
+#include "platform/desktop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +17,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <climits>
+#include <cmath>
 
 #include <cmath>
 
@@ -70,7 +73,9 @@ QMargins frameOf(const QWidget* w)
 // system frames them alike (none before the first is shown).
 QMargins expectedFrame(const QWidget* self)
 {
-    if (self->isVisible())
+    // Shown and not yet mapped (as it is placed), it has none of its own.
+    const QWindow* h = self->windowHandle();
+    if (self->isVisible() && h && h->isExposed())
         return frameOf(self);
     QList<QWidget*> windows = QApplication::topLevelWidgets();
     windows.prepend(QApplication::activeWindow());
@@ -122,22 +127,155 @@ void FormWidget::centre()
     // A top-level window's position is its frame's: the window system puts
     // the frame's corner there, whatever frame it draws.
     move(centredWithin(screen->availableGeometry(), size().grownBy(frame)));
-    centredWithFrame_ = frame;
-    if (QWindow* h = windowHandle())
-        h->installEventFilter(this);
 }
 
-bool FormWidget::eventFilter(QObject* watched, QEvent* e)
-{
-    if (centredWithFrame_ && watched == windowHandle() && e->type() == QEvent::Expose && windowHandle()->isExposed()) {
-        // Framed now: centred again if the frame is not the one expected.
-        const QMargins expected = *centredWithFrame_;
-        centredWithFrame_.reset();
-        if (frameOf(this) != expected)
-            centre();
-        centredWithFrame_.reset();
+namespace {
+
+// Device pixels of a window on a screen whose logical geometry starts at
+// `origin`, as Qt converts them: the origin kept, each coordinate and each
+// size rounded by itself.
+struct Scale {
+    qreal ratio;
+    QPoint origin;
+    int at(int logical, int o) const { return o + qRound((logical - o) * ratio); }
+    int length(int logical) const { return qRound(logical * ratio); }
+    // The logical coordinates whose device ones lie nearest `device`.
+    QList<int> near(int device, int o) const
+    {
+        const int guess = o + int(std::floor((device - o) / ratio));
+        return {guess, guess + 1, guess - 1, guess + 2};
     }
-    return QMainWindow::eventFilter(watched, e);
+};
+
+QMargins scaled(const QMargins& m, qreal ratio)
+{
+    return {qRound(m.left() * ratio), qRound(m.top() * ratio), qRound(m.right() * ratio), qRound(m.bottom() * ratio)};
+}
+
+// The largest logical length whose device length is at most `room`.
+int fittingLength(const Scale& s, int room)
+{
+    int l = qMax(0, int(std::floor(room / s.ratio)) + 1);
+    while (l > 0 && s.length(l) > room)
+        --l;
+    return l;
+}
+
+} // namespace
+
+void placeAsShown(QWidget* w)
+{
+    QWindow* h = w->windowHandle();
+    QScreen* screen = w->screen();
+    if (!h || !screen || !h->handle())
+        return;
+    auto* fw = qobject_cast<FormWidget*>(w);
+    Form* form = fw && fw->isCurrent() ? fw->form() : nullptr;
+    const bool centred = form && form->centred();
+    const bool filling = form && form->fillsScreen();
+    const Scale s{screen->devicePixelRatio(), screen->geometry().topLeft()};
+    const QRect area = workArea(screen);
+    QMargins frame;
+    if (const std::optional<QMargins> told = frameToCome(h))
+        frame = *told;
+    else if (const QMargins m = expectedFrame(w); !m.isNull())
+        frame = scaled(m, s.ratio);
+    else // what the platform knows already, where it knows it beforehand
+        frame = scaled(h->frameMargins(), s.ratio);
+    QSize size = w->size();
+    // Along one axis, for a window `length` logical pixels long with its
+    // frame `before` and `after` it, the area from `first` to `last`: the
+    // logical coordinate that puts the frame's corner nearest where it is
+    // to go (centred, or `current` moved inside) with the frame inside the
+    // area, and whether it is inside; in device pixels throughout.
+    const auto place = [&](int length, int before, int after, int first, int last, int current, int o) {
+        const int outer = s.length(length) + before + after;
+        const int room = last - first + 1;
+        // Twice the corner's place: a centre may fall between two pixels.
+        int corner2 = 2 * first + qMax(0, room - outer);
+        if (!centred && !filling)
+            corner2 = 2 * qMax(first, qMin(current, last + 1 - outer));
+        int best = 0, bestScore = INT_MAX;
+        for (int p : s.near((corner2 + 1) / 2 + before, o)) {
+            const int at = s.at(p, o);
+            const bool inside = at - before >= first && at - before + outer - 1 <= last;
+            const int score = (inside ? 0 : 1000000) + qAbs(2 * (at - before) - corner2);
+            if (score < bestScore) {
+                bestScore = score;
+                best = p;
+            }
+        }
+        return std::pair{best, bestScore < 1000000};
+    };
+    // A window covering the area: the largest whose frame the area holds
+    // at a corner its position can take (at a ratio over 1 not every
+    // device pixel is a logical one's).
+    const auto fill = [&](int room, int before, int after, int first, int last, int o, int minimum, int maximum) {
+        int length = fittingLength(s, room - before - after);
+        for (int tries = 0; tries < 4 && length > minimum; ++tries, --length)
+            if (place(length, before, after, first, last, 0, o).second)
+                break;
+        return qBound(minimum, length, maximum);
+    };
+    // Any other window (a dialog) no larger than the area leaves it.
+    if (!form)
+        size = size.boundedTo(QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(),
+                                         s.origin.x(), 0, QWIDGETSIZE_MAX),
+                                    fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(),
+                                         s.origin.y(), 0, QWIDGETSIZE_MAX)))
+                   .expandedTo(w->minimumSize());
+    if (filling)
+        size = QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(), s.origin.x(),
+                          w->minimumWidth(), w->maximumWidth()),
+                     fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(), s.origin.y(),
+                          w->minimumHeight(), w->maximumHeight()));
+    // Where Qt or the program put it (its frame's corner), for a window
+    // that keeps its place.
+    const QPoint at(s.at(w->x(), s.origin.x()), s.at(w->y(), s.origin.y()));
+    const int x = place(size.width(), frame.left(), frame.right(), area.left(), area.right(), at.x(), s.origin.x()).first;
+    const int y = place(size.height(), frame.top(), frame.bottom(), area.top(), area.bottom(), at.y(), s.origin.y()).first;
+    // The window's own rectangle: the window system frames it where it is.
+    const bool moved = w->testAttribute(Qt::WA_Moved);
+    w->setGeometry(QRect(QPoint(x, y), size));
+    // A dialog shown again is placed over its parent afresh.
+    if (!form)
+        w->setAttribute(Qt::WA_Moved, moved);
+}
+
+void keepWithinScreen(QWidget* w)
+{
+    QWindow* h = w->windowHandle();
+    QScreen* screen = w->screen();
+    if (!h || !screen)
+        return;
+    const std::optional<QRect> shown = frameOnScreen(h);
+    if (!shown)
+        return;
+    const QRect area = workArea(screen);
+    if (area.contains(*shown))
+        return;
+    const Scale s{screen->devicePixelRatio(), screen->geometry().topLeft()};
+    // The frame's corner, in device pixels, moved inside as far as it fits,
+    // and the logical place nearest it that keeps it inside.
+    const int cx = qMax(area.left(), qMin(shown->left(), area.right() + 1 - shown->width()));
+    const int cy = qMax(area.top(), qMin(shown->top(), area.bottom() + 1 - shown->height()));
+    const auto nearest = [&](int want, int first, int last, int outer, int o) {
+        int best = 0, bestScore = INT_MAX;
+        for (int p : s.near(want, o)) {
+            const int at = s.at(p, o);
+            const bool inside = at >= first && at + outer - 1 <= last;
+            const int score = (inside ? 0 : 1000000) + qAbs(at - want);
+            if (score < bestScore) {
+                bestScore = score;
+                best = p;
+            }
+        }
+        return best;
+    };
+    // The frame's corner, told as such: the window's own place within its
+    // frame is what Qt may not know yet.
+    h->setFramePosition(QPoint(nearest(cx, area.left(), area.right(), shown->width(), s.origin.x()),
+                               nearest(cy, area.top(), area.bottom(), shown->height(), s.origin.y())));
 }
 
 void FormWidget::setClientSizeTwips(int width, int height)
@@ -295,9 +433,6 @@ bool FormWidget::event(QEvent* e)
     const ActionScope action;
     if (e->type() == QEvent::WindowActivate && isCurrent() && !programEnded())
         runHandler([&] { form_->activated(); });
-    // The native window is made as the window is first shown.
-    if (e->type() == QEvent::Show && centredWithFrame_ && windowHandle())
-        windowHandle()->installEventFilter(this);
     return QMainWindow::event(e);
 }
 

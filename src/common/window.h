@@ -37,6 +37,7 @@ class QScrollArea;
 namespace tav {
 
 class Form;
+void placeAsShown(QWidget* w);
 
 class FormWidget : public QMainWindow {
     Q_OBJECT
@@ -63,17 +64,15 @@ public:
     bool isCurrent() const;
     // Centred in the screen's available area, frame and all; a window taller
     // (wider) than the area starts at its top (left) and only its bottom
-    // (right) runs off, as window managers place such windows. Until it is
-    // shown the window system has not said what frame it puts around it: the
-    // frame of a window it has framed stands for it, and the window is
-    // placed again once its own is known, if it is another.
+    // (right) runs off, as window managers place such windows. Before the
+    // window is shown this goes by the frame of a window the window system
+    // has framed; as it shows, placeAsShown() places it by its own.
     void centre();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // Made no larger than `room`: a window that does not fit scrolls, with
@@ -93,8 +92,6 @@ private:
     QPoint pinnedAt_;
     // The control the band lies under at rest, while it is raised.
     QPointer<QWidget> pinnedUnder_;
-    // The frame centre() went by, until the window system has framed the window.
-    std::optional<QMargins> centredWithFrame_;
 };
 
 class Form : public QObject {
@@ -173,9 +170,12 @@ protected:
     virtual void formResize() {}
     // Centred on the screen at every load (false: the form places itself).
     virtual bool centred() const { return true; }
+    // Sized to cover the screen's available area, frame and all, as it shows.
+    virtual bool fillsScreen() const { return false; }
 
 private:
     friend class FormWidget;
+    friend void placeAsShown(QWidget* w);
     [[noreturn]] void throwMissing(const QString& name) const;
     void destroyWidget(bool deferred);
     void activated();
@@ -195,6 +195,21 @@ QMargins frameOf(const QWidget* w);
 // another of the program's windows, as the window system frames them alike
 // (none before the first is shown).
 QMargins expectedFrame(const QWidget* self);
+
+// Places the top-level window `w`, made and about to be shown, in its
+// screen's available area, frame and all, to the device pixel: a form
+// centred (or covering the area, as it asks), any other window where it is,
+// moved inside. The frame is the one the window manager says it is to draw,
+// asked before the window shows; where it cannot say, the one Qt knows or
+// that of another of the program's windows. The window shows where it is
+// placed, and nothing moves it after: a move once shown is seen as a jump.
+// Every window of the program goes through here as it shows (Application).
+void placeAsShown(QWidget* w);
+
+// Moves the shown top-level window `w` so that its frame, as the window
+// system shows it, lies within its screen's available area, where it does
+// not (a window that has grown since it was placed).
+void keepWithinScreen(QWidget* w);
 
 // The global reference of a window class: created on first use.
 template <class T>

@@ -160,7 +160,7 @@ void FprintPP::build(FormWidget* w)
 
     setupWindow(w, QStringLiteral("Print Preview "), 0x00E0E0E0, 8000, 6000);
     w->setWindowFlags(w->windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    // Watched as it shows: only then does the window system tell its frame.
+    // Watched as it shows: only then is its frame known.
     w->installEventFilter(this);
 }
 
@@ -175,28 +175,17 @@ void FprintPP::fitToScreen(const QMargins& frame)
     QScreen* s = QGuiApplication::primaryScreen();
     if (!s)
         raise(ErrInvalidCall);
-    frame_ = frame;
     widget()->setGeometry(windowWithin(s->availableGeometry(), frame));
 }
 
 bool FprintPP::eventFilter(QObject* watched, QEvent* e)
 {
     FormWidget* w = widgetIfLoaded();
-    if (!w)
-        return false;
-    if (watched == w && e->type() == QEvent::Show) {
-        if (QWindow* h = w->windowHandle())
-            h->installEventFilter(this);
-    } else if (watched == w->windowHandle() && e->type() == QEvent::Expose && w->windowHandle()->isExposed()) {
-        // The window system tells the frame once it shows the window; the
-        // load went by the frame it expected. Another frame: the window is
-        // fitted again and the sheet laid out on its new size.
-        const QMargins frame = frameOf(w);
-        if (frame != frame_) {
-            ignoring([&] { fitToScreen(frame); });
-            reorient();
-        }
-    }
+    // As it shows, the window is fitted to the screen by the frame the
+    // window system is to draw, which the load could only guess: the sheet
+    // is laid out again on the size it has now.
+    if (w && watched == w && e->type() == QEvent::Show && w->size() != laidOutOn_)
+        reorient();
     return false;
 }
 
@@ -251,6 +240,7 @@ void FprintPP::orienta(const QString& tipo, float wi, float he)
     if (!sheet || !image)
         return;
     sheet->hide();
+    laidOutOn_ = widget()->size();
     if (tipo == QLatin1String("P") || tipo == QLatin1String("L"))
         layout_ = orientaLayout(layout_, sheetInput(tipo == QLatin1String("L"), wi, he));
     auto px = [](double t) { return int(std::lround(t / 15.0)); };

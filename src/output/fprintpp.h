@@ -86,6 +86,7 @@ protected:
     void formLoad() override;
     void formUnload(bool& cancel) override;
     bool centred() const override { return false; }
+    bool fillsScreen() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -107,7 +108,7 @@ private:
     bool paperChosen_ = false;
     bool orientationChosen_ = false;
     QString jobName_;
-    QMargins frame_; // the frame the window was last fitted with
+    QSize laidOutOn_; // the window's size the sheet was last laid out on
 };
 
 FprintPP& fprintpp();

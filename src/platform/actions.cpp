@@ -3,6 +3,7 @@
 #include "common/window.h"
 #include "printing/printwithdrawal.h"
 
+#include <QPointer>
 #include <malloc.h>
 
 namespace tav {
@@ -41,7 +42,24 @@ bool Application::notify(QObject* receiver, QEvent* event)
     if (std::this_thread::get_id() != gui_)
         return QApplication::notify(receiver, event);
     const EventDelivery delivery;
-    return QApplication::notify(receiver, event);
+    // A window the program shows is placed before the window system maps
+    // it: a form before anything else hears of it, so that it lays itself
+    // out on its place's size; any other window once it has placed itself
+    // (a dialog over its parent, as it hears it is shown).
+    QPointer<QWidget> shown;
+    if (event->type() == QEvent::Show && !event->spontaneous() && receiver->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(receiver);
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog) && !w->testAttribute(Qt::WA_DontShowOnScreen))
+            shown = w;
+    }
+    const bool form = qobject_cast<FormWidget*>(shown.data()) != nullptr;
+    if (shown && form)
+        placeAsShown(shown);
+    const bool handled = QApplication::notify(receiver, event);
+    if (shown && !form)
+        placeAsShown(shown);
+    return handled;
 }
 
 bool reachesProgram(const QObject* sender)

@@ -2,9 +2,15 @@
 // The desktop around the program: finding and starting other programs and
 // opening links with the desktop's handler. Tests replace it.
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
+
+class QScreen;
+class QWindow;
 
 namespace tav {
 
@@ -21,5 +27,22 @@ public:
 
 Desktop& desktop();
 void setDesktop(Desktop* d); // not owned; nullptr restores the real desktop
+
+// The frame the window manager is to put around `window`, made and not yet
+// shown, in device pixels: asked of the manager beforehand, as the desktops'
+// common conventions allow, and answered within a limit. None where it
+// cannot be told: not an X desktop, a manager that takes no such question,
+// or no answer in time (after which that manager is not asked again).
+std::optional<QMargins> frameToCome(QWindow* window);
+
+// Where the window system shows `window`'s frame (the window itself where
+// it draws none), in device pixels, as the X server has it now: Qt's own
+// account may, while a manager frames the window, tell a passing place.
+// None where it cannot be read (not an X desktop, a window not shown).
+std::optional<QRect> frameOnScreen(QWindow* window);
+
+// The part of `screen` the window manager leaves to windows, in device
+// pixels: the logical area rounds each of its edges by itself.
+QRect workArea(const QScreen* screen);
 
 } // namespace tav

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 using namespace tav;
 using tav::test::OutputFixture;
@@ -557,7 +558,18 @@ void TestFprintPP::frameFitsTheScreen()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(w.widget()));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    QTRY_VERIFY2(w.widget()->frameGeometry() == available,
+    // At a fractional ratio the window covers the area in device pixels,
+    // which the logical frame, each edge rounded by itself, shows within a
+    // pixel; never past the area.
+    const qreal ratio = w.widget()->devicePixelRatio();
+    const int off = ratio == std::floor(ratio) ? 0 : 1;
+    const auto covers = [&] {
+        const QRect frame = w.widget()->frameGeometry();
+        return available.contains(frame) && frame.left() - available.left() <= off
+            && frame.top() - available.top() <= off && available.right() - frame.right() <= off
+            && available.bottom() - frame.bottom() <= off;
+    };
+    QTRY_VERIFY2(covers(),
                  qPrintable(QStringLiteral("frame %1,%2 %3x%4")
                                 .arg(w.widget()->frameGeometry().x())
                                 .arg(w.widget()->frameGeometry().y())

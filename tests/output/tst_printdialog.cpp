@@ -48,6 +48,13 @@
 #include "common/safefile.h"
 #include "output/printjob.h"
 #include "starvation.h"
+#include "framewatch.h"
+#include "common/program.h"
+#include "common/tabelaimp.h"
+#include "output/canvas.h"
+#include "output/fprintpp.h"
+#include "output/fprintpreview.h"
+#include "platform/controls.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -378,6 +385,8 @@ private slots:
     void tabOrder();
     void fitsTheScreen_data();
     void fitsTheScreen();
+    void opensInsideTheAreaOnALoadedMachine_data();
+    void opensInsideTheAreaOnALoadedMachine();
     void nothingHiddenWhateverTheStatus_data();
     void nothingHiddenWhateverTheStatus();
     void printerFieldShowsItsEntriesWhole_data();
@@ -1149,6 +1158,102 @@ void TestPrintDialog::fitsTheScreen()
     QCOMPARE(answer.answered, 1);
     QVERIFY2(inside, qPrintable(outer));
     QVERIFY(buttonsSeen);
+}
+
+void TestPrintDialog::opensInsideTheAreaOnALoadedMachine_data()
+{
+    QTest::addColumn<QString>("over"); // the window it opens over
+    QTest::addColumn<bool>("properties");
+    QTest::addColumn<bool>("later"); // the printers listed once it shows
+    QTest::newRow("over the print set-up window") << "FprintPP" << false << false;
+    QTest::newRow("over the table preview") << "FPrintPreview" << false << false;
+    QTest::newRow("over the table preview, printers listed late") << "FPrintPreview" << false << true;
+    QTest::newRow("Properties, over the print set-up window") << "FprintPP" << true << false;
+}
+
+// Opened again and again, the dialog (and a driver's Properties) appears
+// once, with its frame within the work area from the moment it is mapped,
+// and stays there, on however slow a machine: CMakeLists runs this on one
+// CPU beside a busy loop.
+void TestPrintDialog::opensInsideTheAreaOnALoadedMachine()
+{
+    QFETCH(QString, over);
+    QFETCH(bool, properties);
+    QFETCH(bool, later);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server");
+    OutputFixture f;
+    FakeSource source;
+    answerAll(source);
+    if (later)
+        source.surveyWhen = When::Later;
+    Form* parent = nullptr;
+    if (over == QLatin1String("FprintPP")) {
+        QImage img(300, 150, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(tempPictureFile(), "BMP"));
+        canvas()->resize(300, 150);
+        parent = &fprintpp();
+    } else {
+        TabelaImp& t = tabelaimp();
+        t.clear();
+        t.implinhas = 3;
+        t.impcolunas = 2;
+        for (int i = 0; i <= 3; ++i)
+            t.setImprotulo(i, QString::number(i));
+        parent = &fprintpreview();
+    }
+    parent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(parent->widget()));
+    test::sayFrame(parent->widget());
+    test::FrameWatch watch;
+    QVERIFY(watch.ok());
+    const QRect area = watch.workArea();
+    QStringList outside;
+    int opens = 0;
+    const auto check = [&](QWidget* shown) {
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QVERIFY(test::managerCaughtUp());
+        const QList<QRect> frames = watch.framesOf(shown);
+        if (frames.isEmpty())
+            outside << QStringLiteral("open %1: the frame never seen mapped").arg(opens);
+        // Where it first appears it stays.
+        if (frames.size() > 1) {
+            QStringList at;
+            for (const QRect& r : frames)
+                at << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            outside << QStringLiteral("open %1: the frame moved once mapped: %2").arg(opens).arg(at.join(QStringLiteral(" -> ")));
+        }
+        for (const QRect& r : frames)
+            if (!area.contains(r))
+                outside << QStringLiteral("open %1: frame %2,%3 %4x%5 in %6,%7 %8x%9")
+                               .arg(opens).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                               .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    };
+    for (opens = 0; opens < 20; ++opens) {
+        ModalAnswer answer(QStringLiteral("PrintDialog"), [&](QDialog* d) {
+            if (properties) {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                ModalAnswer box(QStringLiteral("PrintProperties"), [&](QDialog* p) {
+                    check(p);
+                    p->reject();
+                });
+                QTRY_VERIFY(part<QPushButton>(d, "properties")->isEnabled());
+                part<QPushButton>(d, "properties")->click();
+                QCOMPARE(box.answered, 1);
+            } else {
+                if (later) {
+                    QVERIFY(QTest::qWaitForWindowExposed(d));
+                    QTRY_VERIFY(part<QComboBox>(d, "printer")->count() > 1);
+                }
+                check(d);
+            }
+            d->reject();
+        });
+        execPrintDialog(parent->widget(), {}, source);
+        QCOMPARE(answer.answered, 1);
+    }
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
 }
 
 void TestPrintDialog::nothingHiddenWhateverTheStatus_data()

@@ -171,10 +171,23 @@ PrivateDisplay::~PrivateDisplay() { stop(); }
 bool PrivateDisplay::start(QSize screen)
 {
     const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    // The window manager: openbox unless TAVRELO_X_WM names another.
+    const QString managerName = qEnvironmentVariable("TAVRELO_X_WM", QStringLiteral("openbox"));
+    QString manager;
+    QStringList managerArgs;
+    if (managerName == QLatin1String("openbox") || managerName == QLatin1String("icewm")) {
+        manager = QStandardPaths::findExecutable(managerName);
+    } else if (managerName.startsWith(QLatin1String("lateframe"))) {
+        manager = QStringLiteral(TAVRELO_LATEFRAME);
+        if (managerName == QLatin1String("lateframe-noearly"))
+            managerArgs << QStringLiteral("--no-early-answer");
+    } else {
+        why_ = QStringLiteral("TAVRELO_X_WM=%1 is none of openbox, icewm, lateframe, lateframe-noearly").arg(managerName);
+        return false;
+    }
     if (server.isEmpty() || manager.isEmpty()) {
-        why_ = QStringLiteral("no %1 installed (make deps installs xvfb and openbox)")
-                   .arg(server.isEmpty() ? QStringLiteral("Xvfb") : QStringLiteral("openbox"));
+        why_ = QStringLiteral("no %1 installed (make deps installs xvfb, openbox and icewm)")
+                   .arg(server.isEmpty() ? QStringLiteral("Xvfb") : managerName);
         return false;
     }
     // The window manager's settings, cache and log, and the logs that say
@@ -238,8 +251,11 @@ bool PrivateDisplay::start(QSize screen)
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const std::string home = QFile::encodeName(dir_).toStdString();
-    const QString managerLog = dir_ + QStringLiteral("/openbox.log");
-    manager_ = spawn({manager, QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), rc},
+    const QString managerLog = dir_ + QStringLiteral("/manager.log");
+    if (managerName == QLatin1String("openbox"))
+        managerArgs << QStringLiteral("--sm-disable") << QStringLiteral("--config-file") << rc;
+    // icewm's own task bar, along the bottom, is the panel there.
+    manager_ = spawn(QStringList{manager} + managerArgs,
                      environmentWith({{"DISPLAY", name_.toStdString()},
                                       {"HOME", home},
                                       {"XDG_CONFIG_HOME", home},
@@ -261,7 +277,7 @@ bool PrivateDisplay::start(QSize screen)
     }
     xcb_disconnect(c);
     if (!up) {
-        why_ = QStringLiteral("openbox did not start on %1 (%2)").arg(name_, lastLine(managerLog));
+        why_ = QStringLiteral("%1 did not start on %2 (%3)").arg(managerName, name_, lastLine(managerLog));
         return false;
     }
     // Read: nothing is left behind should the test be killed.

@@ -5,7 +5,9 @@
 //
 // A test program runs on one when TAVRELO_X_SCREEN names a screen size
 // ("1366x768"): TAV_TEST_MAIN starts Xvfb on a free display of its own with
-// openbox on it, before the application picks its platform, and stops both
+// a window manager on it (openbox; TAVRELO_X_WM may name icewm, or the
+// tests' own lateframe or lateframe-noearly, support/lateframe), before the
+// application picks its platform, and stops both
 // at the end. They also end with the test program, however it ends (a
 // failed check, a crash, a kill). Where they cannot start, the test program
 // skips, saying why.
