@@ -224,6 +224,15 @@ void placeAsShown(QWidget* w)
                                     fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(),
                                          s.origin.y(), 0, QWIDGETSIZE_MAX)))
                    .expandedTo(w->minimumSize());
+    // A window larger than the area leaves it, by the frame it is now to
+    // have, fitted to it; what does not fit scrolls.
+    if (form && !filling) {
+        fw->fitWithin(QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(), s.origin.x(),
+                                 0, QWIDGETSIZE_MAX),
+                            fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(),
+                                 s.origin.y(), 0, QWIDGETSIZE_MAX)));
+        size = w->size();
+    }
     if (filling)
         size = QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(), s.origin.x(),
                           w->minimumWidth(), w->maximumWidth()),

@@ -75,6 +75,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    friend void placeAsShown(QWidget* w);
     // Made no larger than `room`: a window that does not fit scrolls, with
     // room for its scroll bar where there is.
     void fitWithin(const QSize& room);
