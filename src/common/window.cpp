@@ -123,7 +123,13 @@ void FormWidget::centre()
     if (!screen)
         return;
     const QMargins frame = expectedFrame(this);
-    fitWithin(screen->availableGeometry().size().shrunkBy(frame));
+    // At a fractional ratio the area's logical size, rounded, may reach a
+    // device pixel past the screen's edge.
+    const qreal ratio = devicePixelRatioF();
+    QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    if (ratio != std::floor(ratio))
+        room -= QSize(1, 1);
+    fitWithin(room, SizeSteps{});
     // A top-level window's position is its frame's: the window system puts
     // the frame's corner there, whatever frame it draws.
     move(centredWithin(screen->availableGeometry(), size().grownBy(frame)));
@@ -131,14 +137,27 @@ void FormWidget::centre()
 
 namespace {
 
+// Whether a window `device` pixels long along an axis is as long as the
+// window manager lets it be, by its steps.
+bool keptLength(int device, const SizeSteps& steps, Qt::Orientation along)
+{
+    const int base = along == Qt::Horizontal ? steps.base.width() : steps.base.height();
+    const int step = along == Qt::Horizontal ? steps.step.width() : steps.step.height();
+    return step <= 1 || (device >= base && (device - base) % step == 0);
+}
+
 // Device pixels of a window on a screen whose logical geometry starts at
 // `origin`, as Qt converts them: the origin kept, each coordinate and each
 // size rounded by itself.
 struct Scale {
     qreal ratio;
     QPoint origin;
+    SizeSteps steps;
     int at(int logical, int o) const { return o + qRound((logical - o) * ratio); }
     int length(int logical) const { return qRound(logical * ratio); }
+    // Whether the window manager leaves a window of `logical` length along
+    // an axis as long as Qt asks.
+    bool kept(int logical, Qt::Orientation along) const { return keptLength(length(logical), steps, along); }
     // The logical coordinates whose device ones lie nearest `device`.
     QList<int> near(int device, int o) const
     {
@@ -152,11 +171,12 @@ QMargins scaled(const QMargins& m, qreal ratio)
     return {qRound(m.left() * ratio), qRound(m.top() * ratio), qRound(m.right() * ratio), qRound(m.bottom() * ratio)};
 }
 
-// The largest logical length whose device length is at most `room`.
-int fittingLength(const Scale& s, int room)
+// The largest logical length whose device length is at most `room` and
+// one the window manager keeps.
+int fittingLength(const Scale& s, int room, Qt::Orientation along)
 {
     int l = qMax(0, int(std::floor(room / s.ratio)) + 1);
-    while (l > 0 && s.length(l) > room)
+    while (l > 0 && (s.length(l) > room || !s.kept(l, along)))
         --l;
     return l;
 }
@@ -173,7 +193,7 @@ void placeAsShown(QWidget* w)
     Form* form = fw && fw->isCurrent() ? fw->form() : nullptr;
     const bool centred = form && form->centred();
     const bool filling = form && form->fillsScreen();
-    const Scale s{screen->devicePixelRatio(), screen->geometry().topLeft()};
+    const Scale s{screen->devicePixelRatio(), screen->geometry().topLeft(), sizeSteps(h)};
     const QRect area = workArea(screen);
     QMargins frame;
     if (const std::optional<QMargins> told = frameToCome(h))
@@ -210,34 +230,34 @@ void placeAsShown(QWidget* w)
     // A window covering the area: the largest whose frame the area holds
     // at a corner its position can take (at a ratio over 1 not every
     // device pixel is a logical one's).
-    const auto fill = [&](int room, int before, int after, int first, int last, int o, int minimum, int maximum) {
-        int length = fittingLength(s, room - before - after);
-        for (int tries = 0; tries < 4 && length > minimum; ++tries, --length)
+    const auto fill = [&](int room, int before, int after, int first, int last, int o, int minimum, int maximum,
+                          Qt::Orientation along) {
+        int length = fittingLength(s, room - before - after, along);
+        for (int tries = 0; tries < 4 && length > minimum; ++tries) {
             if (place(length, before, after, first, last, 0, o).second)
                 break;
+            length = fittingLength(s, s.length(length) - 1, along);
+        }
         return qBound(minimum, length, maximum);
     };
+    const auto fillArea = [&](const QSize& minimum, const QSize& maximum) {
+        return QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(), s.origin.x(),
+                          minimum.width(), maximum.width(), Qt::Horizontal),
+                     fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(), s.origin.y(),
+                          minimum.height(), maximum.height(), Qt::Vertical));
+    };
+    const QSize anySize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Any other window (a dialog) no larger than the area leaves it.
     if (!form)
-        size = size.boundedTo(QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(),
-                                         s.origin.x(), 0, QWIDGETSIZE_MAX),
-                                    fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(),
-                                         s.origin.y(), 0, QWIDGETSIZE_MAX)))
-                   .expandedTo(w->minimumSize());
+        size = size.boundedTo(fillArea(QSize(0, 0), anySize)).expandedTo(w->minimumSize());
     // A window larger than the area leaves it, by the frame it is now to
     // have, fitted to it; what does not fit scrolls.
     if (form && !filling) {
-        fw->fitWithin(QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(), s.origin.x(),
-                                 0, QWIDGETSIZE_MAX),
-                            fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(),
-                                 s.origin.y(), 0, QWIDGETSIZE_MAX)));
+        fw->fitWithin(fillArea(QSize(0, 0), anySize), s.steps);
         size = w->size();
     }
     if (filling)
-        size = QSize(fill(area.width(), frame.left(), frame.right(), area.left(), area.right(), s.origin.x(),
-                          w->minimumWidth(), w->maximumWidth()),
-                     fill(area.height(), frame.top(), frame.bottom(), area.top(), area.bottom(), s.origin.y(),
-                          w->minimumHeight(), w->maximumHeight()));
+        size = fillArea(w->minimumSize(), w->maximumSize());
     // Where Qt or the program put it (its frame's corner), for a window
     // that keeps its place.
     const QPoint at(s.at(w->x(), s.origin.x()), s.at(w->y(), s.origin.y()));
@@ -263,7 +283,7 @@ void keepWithinScreen(QWidget* w)
     const QRect area = workArea(screen);
     if (area.contains(*shown))
         return;
-    const Scale s{screen->devicePixelRatio(), screen->geometry().topLeft()};
+    const Scale s{screen->devicePixelRatio(), screen->geometry().topLeft(), {}};
     // The frame's corner, in device pixels, moved inside as far as it fits,
     // and the logical place nearest it that keeps it inside.
     const int cx = qMax(area.left(), qMin(shown->left(), area.right() + 1 - shown->width()));
@@ -295,15 +315,12 @@ void FormWidget::setClientSizeTwips(int width, int height)
     resize(designed_);
 }
 
-void FormWidget::fitWithin(const QSize& room)
+void FormWidget::fitWithin(const QSize& within, const SizeSteps& steps)
 {
     if (designed_.isEmpty())
         return;
     QSize fitted = designed_;
-    // At a fractional ratio the area's logical size, rounded, may reach a
-    // device pixel past the screen's edge.
     const qreal ratio = devicePixelRatioF();
-    const QSize within = ratio == std::floor(ratio) ? room : room - QSize(1, 1);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
     if (fitted.height() > within.height())
         fitted.rwidth() += bar;
@@ -312,14 +329,17 @@ void FormWidget::fitWithin(const QSize& room)
     fitted = fitted.boundedTo(within);
     // A window that fits keeps its size; one made smaller keeps its client
     // area whole, to scroll. Its size falls on whole device pixels, which
-    // the window system then neither rounds nor places half a pixel off.
+    // the window system then neither rounds nor places half a pixel off,
+    // and on the window manager's steps, which it would cut once placed.
     if (fitted != designed_) {
-        const auto onDevice = [ratio](int v) {
-            while (v > 0 && std::abs(v * ratio - std::round(v * ratio)) > 1e-6)
+        const auto onDevice = [&](int v, Qt::Orientation along) {
+            while (v > 0
+                   && (std::abs(v * ratio - std::round(v * ratio)) > 1e-6
+                       || !keptLength(int(std::round(v * ratio)), steps, along)))
                 --v;
             return v;
         };
-        fitted = QSize(onDevice(fitted.width()), onDevice(fitted.height()));
+        fitted = QSize(onDevice(fitted.width(), Qt::Horizontal), onDevice(fitted.height(), Qt::Vertical));
         client_->setMinimumSize(designedClient_);
         resize(fitted);
     }

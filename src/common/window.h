@@ -37,6 +37,7 @@ class QScrollArea;
 namespace tav {
 
 class Form;
+struct SizeSteps;
 void placeAsShown(QWidget* w);
 
 class FormWidget : public QMainWindow {
@@ -76,9 +77,10 @@ protected:
 
 private:
     friend void placeAsShown(QWidget* w);
-    // Made no larger than `room`: a window that does not fit scrolls, with
-    // room for its scroll bar where there is.
-    void fitWithin(const QSize& room);
+    // Made no larger than `within`: a window that does not fit scrolls, with
+    // room for its scroll bar where there is; its size one the window
+    // manager keeps, by its `steps`.
+    void fitWithin(const QSize& within, const SizeSteps& steps);
     void keepPinned();
     static void paintWhole(QPainter& p, QWidget* w, QPoint at, const QRegion& clip);
 

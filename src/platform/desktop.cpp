@@ -190,6 +190,30 @@ std::optional<QRect> frameOnScreen(QWindow* window)
     return r;
 }
 
+SizeSteps sizeSteps(QWindow* window)
+{
+    SizeSteps steps;
+    xcb_connection_t* app = applicationConnection();
+    if (!app || !window || !window->handle())
+        return steps;
+    // Read on the connection Qt set them on: after them.
+    const QList<quint32> hints =
+        values(app, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+    if (hints.size() < 17)
+        return steps;
+    enum : quint32 { MinSize = 1 << 4, ResizeSteps = 1 << 6, BaseSize = 1 << 8 };
+    const quint32 flags = hints[0];
+    if (!(flags & ResizeSteps))
+        return steps;
+    // Without a base size of its own, the least size stands for it.
+    if (flags & BaseSize)
+        steps.base = QSize(int(hints[15]), int(hints[16]));
+    else if (flags & MinSize)
+        steps.base = QSize(int(hints[5]), int(hints[6]));
+    steps.step = QSize(qMax(1, int(hints[9])), qMax(1, int(hints[10])));
+    return steps;
+}
+
 QRect workArea(const QScreen* screen)
 {
     const qreal ratio = screen->devicePixelRatio();

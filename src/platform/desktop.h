@@ -4,6 +4,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -40,6 +41,18 @@ std::optional<QMargins> frameToCome(QWindow* window);
 // account may, while a manager frames the window, tell a passing place.
 // None where it cannot be read (not an X desktop, a window not shown).
 std::optional<QRect> frameOnScreen(QWindow* window);
+
+// The lengths the window manager lets `window` take, in device pixels, as
+// its size hints ask: `base` and whole `step`s past it. Qt asks for steps of
+// a logical pixel rounded to device ones (two at 1.5); a window off them the
+// manager cuts to the step below as it maps it, after it was placed. Steps of
+// one where none are asked or they cannot be read (the window not made, not
+// an X desktop).
+struct SizeSteps {
+    QSize base{0, 0};
+    QSize step{1, 1};
+};
+SizeSteps sizeSteps(QWindow* window);
 
 // The part of `screen` the window manager leaves to windows, in device
 // pixels: the logical area rounds each of its edges by itself.
