@@ -226,18 +226,21 @@ void placeAsShown(QWidget* w)
         w->setAttribute(Qt::WA_Moved, moved);
 }
 
-void keepWithinScreen(QWidget* w)
+bool keepWithinScreen(QWidget* w)
 {
     QWindow* h = w->windowHandle();
     QScreen* screen = w->screen();
-    if (!h || !screen)
-        return;
+    if (!h || !screen || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    // Not mapped yet: it was placed as it showed.
+    if (!h->isExposed())
+        return true;
     const std::optional<QRect> shown = frameOnScreen(h);
     if (!shown)
-        return;
+        return true;
     const QRect area = workArea(screen);
     if (area.contains(*shown))
-        return;
+        return true;
     const Scale s{screen->devicePixelRatio(), screen->geometry().topLeft()};
     // The frame's corner, in device pixels, moved inside as far as it fits,
     // and the logical place nearest it that keeps it inside.
@@ -260,6 +263,7 @@ void keepWithinScreen(QWidget* w)
     // frame is what Qt may not know yet.
     h->setFramePosition(QPoint(nearest(cx, area.left(), area.right(), shown->width(), s.origin.x()),
                                nearest(cy, area.top(), area.bottom(), shown->height(), s.origin.y())));
+    return true;
 }
 
 void FormWidget::setClientSizeTwips(int width, int height)

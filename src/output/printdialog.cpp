@@ -141,10 +141,8 @@ QMargins fitWithinScreen(QWidget* w)
         resizeExactly(w, w->size().boundedTo(room));
     // Shown, it is moved by where the window system shows its frame, not by
     // the place Qt tells, which may be a passing one while it is framed.
-    if (w->windowHandle() && w->windowHandle()->isExposed()) {
-        keepWithinScreen(w);
+    if (w->isVisible() && keepWithinScreen(w))
         return frame;
-    }
     const QRect outer = w->frameGeometry();
     const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
     const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
