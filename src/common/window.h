@@ -173,13 +173,6 @@ QMargins expectedFrame(const QWidget* self);
 // Every window of the program goes through here as it shows (Application).
 void placeAsShown(QWidget* w);
 
-// Moves the shown top-level window `w` so that its frame, as the window
-// system shows it, lies within its screen's available area, where it does
-// not (a window that has grown since it was placed); one not mapped yet
-// was placed as it showed. False where the window system does not say
-// where it shows a window (not an X desktop).
-bool keepWithinScreen(QWidget* w);
-
 // The global reference of a window class: created on first use.
 template <class T>
 T& formRef()

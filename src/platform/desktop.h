@@ -35,12 +35,6 @@ void setDesktop(Desktop* d); // not owned; nullptr restores the real desktop
 // or no answer in time (after which that manager is not asked again).
 std::optional<QMargins> frameToCome(QWindow* window);
 
-// Where the window system shows `window`'s frame (the window itself where
-// it draws none), in device pixels, as the X server has it now: Qt's own
-// account may, while a manager frames the window, tell a passing place.
-// None where it cannot be read (not an X desktop, a window not shown).
-std::optional<QRect> frameOnScreen(QWindow* window);
-
 // The part of `screen` the window manager leaves to windows, in device
 // pixels: the logical area rounds each of its edges by itself.
 QRect workArea(const QScreen* screen);
