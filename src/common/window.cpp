@@ -271,42 +271,6 @@ void placeAsShown(QWidget* w)
         w->setAttribute(Qt::WA_Moved, moved);
 }
 
-void keepWithinScreen(QWidget* w)
-{
-    QWindow* h = w->windowHandle();
-    QScreen* screen = w->screen();
-    if (!h || !screen)
-        return;
-    const std::optional<QRect> shown = frameOnScreen(h);
-    if (!shown)
-        return;
-    const QRect area = workArea(screen);
-    if (area.contains(*shown))
-        return;
-    const Scale s{screen->devicePixelRatio(), screen->geometry().topLeft(), {}};
-    // The frame's corner, in device pixels, moved inside as far as it fits,
-    // and the logical place nearest it that keeps it inside.
-    const int cx = qMax(area.left(), qMin(shown->left(), area.right() + 1 - shown->width()));
-    const int cy = qMax(area.top(), qMin(shown->top(), area.bottom() + 1 - shown->height()));
-    const auto nearest = [&](int want, int first, int last, int outer, int o) {
-        int best = 0, bestScore = INT_MAX;
-        for (int p : s.near(want, o)) {
-            const int at = s.at(p, o);
-            const bool inside = at >= first && at + outer - 1 <= last;
-            const int score = (inside ? 0 : 1000000) + qAbs(at - want);
-            if (score < bestScore) {
-                bestScore = score;
-                best = p;
-            }
-        }
-        return best;
-    };
-    // The frame's corner, told as such: the window's own place within its
-    // frame is what Qt may not know yet.
-    h->setFramePosition(QPoint(nearest(cx, area.left(), area.right(), shown->width(), s.origin.x()),
-                               nearest(cy, area.top(), area.bottom(), shown->height(), s.origin.y())));
-}
-
 void FormWidget::setClientSizeTwips(int width, int height)
 {
     const int menuHeight = menuWidget() ? menuBar()->sizeHint().height() : 0;

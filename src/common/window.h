@@ -209,11 +209,6 @@ QMargins expectedFrame(const QWidget* self);
 // Every window of the program goes through here as it shows (Application).
 void placeAsShown(QWidget* w);
 
-// Moves the shown top-level window `w` so that its frame, as the window
-// system shows it, lies within its screen's available area, where it does
-// not (a window that has grown since it was placed).
-void keepWithinScreen(QWidget* w);
-
 // The global reference of a window class: created on first use.
 template <class T>
 T& formRef()

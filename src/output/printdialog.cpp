@@ -139,12 +139,6 @@ QMargins fitWithinScreen(QWidget* w)
     w->setMaximumSize(room);
     if (w->width() > room.width() || w->height() > room.height())
         resizeExactly(w, w->size().boundedTo(room));
-    // Shown, it is moved by where the window system shows its frame, not by
-    // the place Qt tells, which may be a passing one while it is framed.
-    if (w->windowHandle() && w->windowHandle()->isExposed()) {
-        keepWithinScreen(w);
-        return frame;
-    }
     const QRect outer = w->frameGeometry();
     const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
     const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
@@ -873,13 +867,13 @@ bool PrintDialog::event(QEvent* e)
         otherAnswer_ = size();
         growToContent();
     }
-    // Where the window system has put the dialog, with the frame it has
-    // drawn: fitted again, frame and all, where that is not within the
-    // screen's available area (a dialog grown since it was placed as it
-    // showed). Once shown, by where the window system shows the frame:
-    // while it frames the dialog, Qt may tell a passing place.
+    // Where the window system has put the dialog: it says what frame it
+    // draws only once the window shows, and places a dialog itself as it
+    // shows it. Fitted again, frame and all, where that is not within the
+    // screen's available area.
     if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() && windowHandle() && screen()
-        && (frameOf(this) != fittedFrame_ || e->spontaneous())) {
+        && (frameOf(this) != fittedFrame_
+            || (e->spontaneous() && !areaWithin(screen()).contains(frameGeometry())))) {
         fitScreen();
         growToContent();
     }

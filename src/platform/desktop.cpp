@@ -164,32 +164,6 @@ std::optional<QMargins> frameToCome(QWindow* window)
     return QMargins(int(lrtb[0]), int(lrtb[2]), int(lrtb[1]), int(lrtb[3]));
 }
 
-std::optional<QRect> frameOnScreen(QWindow* window)
-{
-    xcb_connection_t* c = applicationConnection();
-    if (!c || !window || !window->handle() || !window->isExposed())
-        return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    // The window's ancestor that is a child of the root: the frame.
-    xcb_window_t frame = xcb_window_t(window->winId());
-    for (;;) {
-        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr);
-        if (!t)
-            return std::nullopt;
-        const xcb_window_t parent = t->parent;
-        free(t);
-        if (parent == root || parent == XCB_WINDOW_NONE)
-            break;
-        frame = parent;
-    }
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr);
-    if (!g)
-        return std::nullopt;
-    const QRect r(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
-    free(g);
-    return r;
-}
-
 SizeSteps sizeSteps(QWindow* window)
 {
     SizeSteps steps;

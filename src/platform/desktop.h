@@ -36,12 +36,6 @@ void setDesktop(Desktop* d); // not owned; nullptr restores the real desktop
 // or no answer in time (after which that manager is not asked again).
 std::optional<QMargins> frameToCome(QWindow* window);
 
-// Where the window system shows `window`'s frame (the window itself where
-// it draws none), in device pixels, as the X server has it now: Qt's own
-// account may, while a manager frames the window, tell a passing place.
-// None where it cannot be read (not an X desktop, a window not shown).
-std::optional<QRect> frameOnScreen(QWindow* window);
-
 // The lengths the window manager lets `window` take, in device pixels, as
 // its size hints ask: `base` and whole `step`s past it. Qt asks for steps of
 // a logical pixel rounded to device ones (two at 1.5); a window off them the
