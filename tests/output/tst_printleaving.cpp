@@ -971,19 +971,26 @@ void TestPrintLeaving::aWaitingPrintIsNotStartedTwice()
     fillTable(20);
     test::click(inspectionPageShowingItsTable().ctl(QStringLiteral("Image7")));
     FPrintPreview& w = fprintpreview();
-    printservice::setStageHookForTesting([&](printservice::Stage s) {
-        if (s == printservice::Stage::BeforeJob)
-            service_.freeze();
-    });
     qint64 again = -1;
     int dialogsBefore = 0;
-    QTimer::singleShot(500, [&] {
-        QElapsedTimer clock;
-        clock.start();
-        dialogsBefore = int(f.dialogs.printerRequests.size());
-        test::click(w.ctl(QStringLiteral("Command3")));
-        test::click(w.ctl(QStringLiteral("Command2")));
-        again = clock.elapsed();
+    // Once the service is stopped and the print waits on it, the clicks
+    // again, from inside the wait.
+    QObject waiting;
+    printservice::setStageHookForTesting([&](printservice::Stage s) {
+        if (s != printservice::Stage::BeforeJob)
+            return;
+        service_.freeze();
+        QMetaObject::invokeMethod(
+            &waiting,
+            [&] {
+                QElapsedTimer clock;
+                clock.start();
+                dialogsBefore = int(f.dialogs.printerRequests.size());
+                test::click(w.ctl(QStringLiteral("Command3")));
+                test::click(w.ctl(QStringLiteral("Command2")));
+                again = clock.elapsed();
+            },
+            Qt::QueuedConnection);
     });
     test::click(w.ctl(QStringLiteral("Command3")));
     printservice::setStageHookForTesting({});
