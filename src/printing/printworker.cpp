@@ -48,6 +48,7 @@ std::atomic<int> g_lastGivenUpAfterMs{-1};
 std::atomic<int> g_endTookMs{-1}; // the program's end, the threads' and the withdrawals
 int g_shutdownFlag = 0; // libcups' connect loop reads it
 std::function<Clock::time_point()> g_endClock; // set before the end, read by it alone
+std::atomic<Clock::time_point (*)()> g_probeClock{nullptr}; // the check's limit's clock; the steady one when null
 
 // Where the service is, as the window's thread has it: libcups keeps its
 // server per thread, and a worker must ask the one the program uses.
@@ -132,6 +133,12 @@ public:
     bool passwordAsked = false; // its thread's alone
     Clock::time_point started{}; // none for the check in the background
     Clock::time_point deadline;
+    bool probing = false; // the check in the background: its limit goes by the check's clock
+    Clock::time_point now() const
+    {
+        Clock::time_point (*clock)() = probing ? g_probeClock.load() : nullptr;
+        return clock ? clock() : Clock::now();
+    }
     std::atomic<bool> unanswered{false}; // given up for want of an answer
     // Cut off when the call is given up, so that a service that never stops
     // sending is not read on, whichever socket it has by then.
@@ -143,7 +150,7 @@ public:
     bool over() override { return keepWaiting(conn.raw(), this) == 0; }
     int msLeft() const override
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now()).count();
         return int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
     }
     bool commit() override
@@ -189,7 +196,7 @@ public:
             call->conn.follow();
         if (call->stop || g_shutdown)
             return 0;
-        if (Clock::now() >= call->deadline) {
+        if (call->now() >= call->deadline) {
             call->giveUp(true);
             return 0;
         }
@@ -348,8 +355,9 @@ public:
         try {
             thread_ = std::thread([this, call = std::move(call)] {
                 std::unique_lock<std::mutex> l(m_);
-                while (!ended_ && !g_shutdown && Clock::now() < call->deadline)
-                    cv_.wait_until(l, std::min(call->deadline, Clock::now() + std::chrono::milliseconds(100)));
+                for (auto left = call->deadline - call->now(); !ended_ && !g_shutdown && left > Clock::duration{};
+                     left = call->deadline - call->now())
+                    cv_.wait_for(l, std::min<Clock::duration>(left, std::chrono::milliseconds(100)));
                 if (!ended_)
                     call->giveUp(true);
             });
@@ -394,7 +402,8 @@ void probe(const Endpoint& endpoint)
         bool answered = false;
         const Clock::time_point asked = Clock::now();
         auto call = std::make_shared<BoundedCall>();
-        call->deadline = Clock::now() + std::chrono::seconds(2);
+        call->probing = true;
+        call->deadline = call->now() + std::chrono::seconds(2);
         Outcome why = Outcome::NoAnswer;
         if (http_t* http = connectTo(endpoint, &g_shutdownFlag, &why)) {
             call->adopt(http);
@@ -488,6 +497,8 @@ int endTookMs() { return g_endTookMs; }
 void setEndClockForTesting(std::function<Clock::time_point()> clock) { g_endClock = std::move(clock); }
 
 Clock::time_point endClockNow() { return g_endClock ? g_endClock() : Clock::now(); }
+
+void setProbeClockForTesting(Clock::time_point (*clock)()) { g_probeClock = clock; }
 int reachLimitMs() { return g_reachMs; }
 
 bool waiting() { return g_waiting; }
