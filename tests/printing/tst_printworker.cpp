@@ -410,24 +410,31 @@ private:
 
 // The check's clock, for as long as this lives: stopped where it was set,
 // and moved on only by the test, so that the check's limit is told to the
-// millisecond whatever the machine's speed.
+// millisecond whatever the machine's speed. It counts its readings.
 class StoppedProbeClock {
 public:
     StoppedProbeClock()
     {
         base_ = std::chrono::steady_clock::now();
         moved_ = 0;
+        readings_ = 0;
         printservice::setProbeClockForTesting(&now);
     }
     ~StoppedProbeClock() { printservice::setProbeClockForTesting(nullptr); }
     StoppedProbeClock(const StoppedProbeClock&) = delete;
     StoppedProbeClock& operator=(const StoppedProbeClock&) = delete;
     void move(int ms) { moved_ += ms; }
+    int readings() const { return readings_; }
 
 private:
-    static std::chrono::steady_clock::time_point now() { return base_.load() + std::chrono::milliseconds(moved_.load()); }
+    static std::chrono::steady_clock::time_point now()
+    {
+        ++readings_;
+        return base_.load() + std::chrono::milliseconds(moved_.load());
+    }
     static inline std::atomic<std::chrono::steady_clock::time_point> base_{};
     static inline std::atomic<long long> moved_{0};
+    static inline std::atomic<int> readings_{0};
 };
 
 } // namespace
@@ -822,6 +829,10 @@ void TestPrintWorker::theChecksLimitIsTwoSecondsOfItsClock()
     QTRY_COMPARE_WITH_TIMEOUT(service.asked(), 1, 20000);
     clock.move(movedMs);
     if (taken) {
+        // Let go once the check has read its clock past the move a few
+        // times: a limit shorter than the move has given it up by then.
+        const int read = clock.readings();
+        QTRY_VERIFY_WITH_TIMEOUT(clock.readings() >= read + 4, 20000);
         service.answer();
         QTRY_VERIFY_WITH_TIMEOUT(!printservice::knownNotToAnswer(), 20000);
         QCOMPARE(service.asked(), 1);
