@@ -95,6 +95,18 @@ Outcome whyUnreached(http_addrlist_t* addresses)
     return refused ? Outcome::Refused : other || !tried ? Outcome::NoAnswer : Outcome::NotRunning;
 }
 
+// A connection to the service within `ms`, null when none.
+http_t* connectWithin(const Endpoint& e, int ms, int* cancel)
+{
+    http_addrlist_t* addresses
+        = httpAddrGetList(e.host.constData(), AF_UNSPEC, QByteArray::number(e.port).constData());
+    if (!addresses)
+        return nullptr;
+    http_t* http = httpConnect2(e.host.constData(), e.port, addresses, AF_UNSPEC, e.encryption, 1, ms, cancel);
+    httpAddrFreeList(addresses);
+    return http;
+}
+
 // A connection to the service within the reach limit, or why there is none:
 // nothing there (no socket, an unknown host), refused, or no answer.
 http_t* connectTo(const Endpoint& e, int* cancel, Outcome* why)
@@ -181,12 +193,19 @@ public:
         __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST);
         conn.cut();
     }
-    // Takes `http` as the call's connection, bounded by the call's limit.
-    void adopt(http_t* http)
+    // Takes `http`, to `endpoint`, as the call's connection, bounded by the
+    // call's limit; opened again within the reach limit and what is left
+    // of the call's.
+    void adopt(http_t* http, const Endpoint& endpoint)
     {
-        conn.open(http, [this] { return msLeft(); }, &cancel);
         if (http)
             httpSetTimeout(http, 0.1, &BoundedCall::keepWaiting, this);
+        conn.open(http, [this] { return msLeft(); }, &cancel, [this, endpoint](int ms) {
+            http_t* again = connectWithin(endpoint, std::min(ms, g_reachMs.load()), &cancel);
+            if (again)
+                httpSetTimeout(again, 0.1, &BoundedCall::keepWaiting, this);
+            return again;
+        });
     }
     static int keepWaiting(http_t* http, void* data)
     {
@@ -317,7 +336,7 @@ std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, boo
         Outcome why = Outcome::NoAnswer;
         if (http_t* http = connectTo(endpoint, &c.cancel, &why)) {
             c.reached = true;
-            c.adopt(http);
+            c.adopt(http, endpoint);
             cupsSetUser(endpoint.user.constData());
             fn(c);
             c.password = c.endedOnPassword();
@@ -406,7 +425,7 @@ void probe(const Endpoint& endpoint)
         call->deadline = call->now() + std::chrono::seconds(2);
         Outcome why = Outcome::NoAnswer;
         if (http_t* http = connectTo(endpoint, &g_shutdownFlag, &why)) {
-            call->adopt(http);
+            call->adopt(http, endpoint);
             // Nobody waits for the check: it gives itself up at its limit,
             // however its answer comes.
             const GiveUpAt limit(call);
