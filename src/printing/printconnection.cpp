@@ -73,7 +73,7 @@ bool closedByPeer(int fd)
 
 } // namespace
 
-void Connection::open(http_t* http, std::function<int()> msLeft, int* cancel)
+void Connection::open(http_t* http, std::function<int()> msLeft, int* cancel, Opener opener)
 {
     close();
     {
@@ -81,6 +81,7 @@ void Connection::open(http_t* http, std::function<int()> msLeft, int* cancel)
         http_ = http;
         msLeft_ = std::move(msLeft);
         cancel_ = cancel;
+        opener_ = std::move(opener);
     }
     follow();
 }
@@ -143,10 +144,11 @@ bool Connection::lend(const std::function<void(http_t*)>& use)
     use(http);
     // A service that closed the connection unsaid as the request went: the
     // library answers as if the queue were not there. Once more, on a new
-    // connection (the library's requests here only ask).
+    // connection (the library's requests here only ask), which the library
+    // has no cause to open again by itself.
     if ((httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) && reconnect()) {
         follow();
-        use(http);
+        use(http_);
     }
     cupsSetServer(server.constData());
     follow();
@@ -158,12 +160,28 @@ bool Connection::reconnect()
     if (!http_ || isCut())
         return false;
     const int ms = msLeft_ ? msLeft_() : 0;
-    if (ms <= 0)
+    if (ms <= 0 || !opener_)
         return false;
-    httpClearFields(http_);
-    const bool made = httpReconnect2(http_, ms, cancel_) == 0;
+    http_t* fresh = opener_(ms);
+    if (!fresh)
+        return false;
+    // The user's name, where the service asked for it, goes on with the
+    // request ("scheme data").
+    if (const char* auth = httpGetAuthString(http_); auth && *auth) {
+        const QByteArray given(auth);
+        const qsizetype blank = given.indexOf(' ');
+        httpSetAuthString(fresh, given.left(blank < 0 ? given.size() : blank).constData(),
+                          blank < 0 ? nullptr : given.mid(blank + 1).constData());
+    }
+    http_t* old = http_;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        unwatchLocked();
+        http_ = fresh;
+    }
+    httpClose(old);
     follow();
-    return made && !isCut();
+    return !isCut();
 }
 
 Connection::Sent Connection::exchange(ipp_t* request, const char* resource, ipp_t** response)
@@ -302,6 +320,7 @@ void Connection::close()
         // What bounded it may be gone with it.
         msLeft_ = nullptr;
         cancel_ = nullptr;
+        opener_ = nullptr;
     }
     if (http)
         httpClose(http);

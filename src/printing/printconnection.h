@@ -25,6 +25,12 @@ QString tooLargeText();
 // it; and whatever socket it has then, first or again (the library's own
 // reconnects among them), is the one the cut reaches.
 //
+// Opened again means a new connection of the library's, not the library's
+// reconnect of the old one: that keeps the old one's last status, and on a
+// connection whose last request failed the library opens the connection
+// again by itself as its next request goes, then reads the answer there
+// before anything here learns of the new socket.
+//
 // The cut comes from another thread (the owner giving the call up). It
 // shuts the socket down through a descriptor of its own: the connection's
 // own libcups may close, and another thread reuse, at any moment; this one
@@ -38,11 +44,15 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() { close(); }
+    // A new connection to the same service within `ms`, set up as the
+    // first one was (its timeout callback); null when there is none.
+    using Opener = std::function<http_t*(int ms)>;
     // Takes `http` as its own (null: none). `msLeft`: what is left of the
-    // owner's limit; `cancel`: what stops a connect under way.
-    void open(http_t* http, std::function<int()> msLeft, int* cancel);
+    // owner's limit; `cancel`: what stops a connect under way; `opener`:
+    // how it is opened again.
+    void open(http_t* http, std::function<int()> msLeft, int* cancel, Opener opener);
     // The connection as it stands (null when there is none), for what is
-    // not a request: its timeout, its state.
+    // not a request: its timeout, its state. Another one after a reconnect.
     http_t* raw() const { return http_; }
     // The connection fit for a request: opened again when the service
     // closed it after its last answer, or it is in error, or anything on it
@@ -51,8 +61,10 @@ public:
     // owner's thread.
     http_t* ready();
     // Opened again now (a request that did not go out goes once more),
-    // the cut following; false when it cannot be within the limit, or the
-    // connection has been cut. On the owner's thread.
+    // the cut following: a new connection (raw() changes), with the user's
+    // name given on the old one; false when it cannot be within the limit,
+    // or the connection has been cut (the old one stays). On the owner's
+    // thread.
     bool reconnect();
     // The cut watches the socket the connection has now; the library may
     // have opened it again on its own. On the owner's thread.
@@ -109,6 +121,7 @@ private:
     bool cut_ = false;
     std::function<int()> msLeft_;
     int* cancel_ = nullptr;
+    Opener opener_;
 };
 
 } // namespace tav::printservice::ipp

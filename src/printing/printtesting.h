@@ -29,6 +29,10 @@ int endTookMs();
 void setEndClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock);
 // What the end reads the time from (the clock above).
 std::chrono::steady_clock::time_point endClockNow();
+// The clock the check in the background goes by for its own limit (two
+// seconds for each asking); the steady clock when null. A clock of the
+// test's own keeps the limit's figure apart from the machine's speed.
+void setProbeClockForTesting(std::chrono::steady_clock::time_point (*clock)());
 // The service failed to answer just now: the next calls give up at once,
 // until a check in the background finds it answering again.
 bool knownNotToAnswer();

@@ -385,7 +385,14 @@ std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool
                 const auto left = std::chrono::duration_cast<milliseconds>(patience.until - Clock::now()).count();
                 return (patience.stop && *patience.stop) ? 0 : int(std::max<long long>(left, 0));
             },
-            cancel);
+            cancel,
+            [&s, &patience, cancel](int ms) {
+                http_t* again = httpConnect2(s.server.constData(), s.port, nullptr, AF_UNSPEC,
+                                             http_encryption_t(s.encryption), 1, std::min(ms, kReachLimitMs), cancel);
+                if (again)
+                    httpSetTimeout(again, 0.1, &keepWaiting, &patience);
+                return again;
+            });
         reachedLook(http);
         std::vector<const Item*> asked;
         for (const Item& i : items)

@@ -48,6 +48,7 @@ std::atomic<int> g_lastGivenUpAfterMs{-1};
 std::atomic<int> g_endTookMs{-1}; // the program's end, the threads' and the withdrawals
 int g_shutdownFlag = 0; // libcups' connect loop reads it
 std::function<Clock::time_point()> g_endClock; // set before the end, read by it alone
+std::atomic<Clock::time_point (*)()> g_probeClock{nullptr}; // the check's limit's clock; the steady one when null
 
 // Where the service is, as the window's thread has it: libcups keeps its
 // server per thread, and a worker must ask the one the program uses.
@@ -94,6 +95,18 @@ Outcome whyUnreached(http_addrlist_t* addresses)
     return refused ? Outcome::Refused : other || !tried ? Outcome::NoAnswer : Outcome::NotRunning;
 }
 
+// A connection to the service within `ms`, null when none.
+http_t* connectWithin(const Endpoint& e, int ms, int* cancel)
+{
+    http_addrlist_t* addresses
+        = httpAddrGetList(e.host.constData(), AF_UNSPEC, QByteArray::number(e.port).constData());
+    if (!addresses)
+        return nullptr;
+    http_t* http = httpConnect2(e.host.constData(), e.port, addresses, AF_UNSPEC, e.encryption, 1, ms, cancel);
+    httpAddrFreeList(addresses);
+    return http;
+}
+
 // A connection to the service within the reach limit, or why there is none:
 // nothing there (no socket, an unknown host), refused, or no answer.
 http_t* connectTo(const Endpoint& e, int* cancel, Outcome* why)
@@ -132,6 +145,12 @@ public:
     bool passwordAsked = false; // its thread's alone
     Clock::time_point started{}; // none for the check in the background
     Clock::time_point deadline;
+    bool probing = false; // the check in the background: its limit goes by the check's clock
+    Clock::time_point now() const
+    {
+        Clock::time_point (*clock)() = probing ? g_probeClock.load() : nullptr;
+        return clock ? clock() : Clock::now();
+    }
     std::atomic<bool> unanswered{false}; // given up for want of an answer
     // Cut off when the call is given up, so that a service that never stops
     // sending is not read on, whichever socket it has by then.
@@ -143,7 +162,7 @@ public:
     bool over() override { return keepWaiting(conn.raw(), this) == 0; }
     int msLeft() const override
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now()).count();
         return int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
     }
     bool commit() override
@@ -174,12 +193,19 @@ public:
         __atomic_store_n(&cancel, 1, __ATOMIC_SEQ_CST);
         conn.cut();
     }
-    // Takes `http` as the call's connection, bounded by the call's limit.
-    void adopt(http_t* http)
+    // Takes `http`, to `endpoint`, as the call's connection, bounded by the
+    // call's limit; opened again within the reach limit and what is left
+    // of the call's.
+    void adopt(http_t* http, const Endpoint& endpoint)
     {
-        conn.open(http, [this] { return msLeft(); }, &cancel);
         if (http)
             httpSetTimeout(http, 0.1, &BoundedCall::keepWaiting, this);
+        conn.open(http, [this] { return msLeft(); }, &cancel, [this, endpoint](int ms) {
+            http_t* again = connectWithin(endpoint, std::min(ms, g_reachMs.load()), &cancel);
+            if (again)
+                httpSetTimeout(again, 0.1, &BoundedCall::keepWaiting, this);
+            return again;
+        });
     }
     static int keepWaiting(http_t* http, void* data)
     {
@@ -189,7 +215,7 @@ public:
             call->conn.follow();
         if (call->stop || g_shutdown)
             return 0;
-        if (Clock::now() >= call->deadline) {
+        if (call->now() >= call->deadline) {
             call->giveUp(true);
             return 0;
         }
@@ -310,7 +336,7 @@ std::shared_ptr<BoundedCall> startCall(const std::function<void(Call&)>& fn, boo
         Outcome why = Outcome::NoAnswer;
         if (http_t* http = connectTo(endpoint, &c.cancel, &why)) {
             c.reached = true;
-            c.adopt(http);
+            c.adopt(http, endpoint);
             cupsSetUser(endpoint.user.constData());
             fn(c);
             c.password = c.endedOnPassword();
@@ -348,8 +374,9 @@ public:
         try {
             thread_ = std::thread([this, call = std::move(call)] {
                 std::unique_lock<std::mutex> l(m_);
-                while (!ended_ && !g_shutdown && Clock::now() < call->deadline)
-                    cv_.wait_until(l, std::min(call->deadline, Clock::now() + std::chrono::milliseconds(100)));
+                for (auto left = call->deadline - call->now(); !ended_ && !g_shutdown && left > Clock::duration{};
+                     left = call->deadline - call->now())
+                    cv_.wait_for(l, std::min<Clock::duration>(left, std::chrono::milliseconds(100)));
                 if (!ended_)
                     call->giveUp(true);
             });
@@ -394,10 +421,11 @@ void probe(const Endpoint& endpoint)
         bool answered = false;
         const Clock::time_point asked = Clock::now();
         auto call = std::make_shared<BoundedCall>();
-        call->deadline = Clock::now() + std::chrono::seconds(2);
+        call->probing = true;
+        call->deadline = call->now() + std::chrono::seconds(2);
         Outcome why = Outcome::NoAnswer;
         if (http_t* http = connectTo(endpoint, &g_shutdownFlag, &why)) {
-            call->adopt(http);
+            call->adopt(http, endpoint);
             // Nobody waits for the check: it gives itself up at its limit,
             // however its answer comes.
             const GiveUpAt limit(call);
@@ -488,6 +516,8 @@ int endTookMs() { return g_endTookMs; }
 void setEndClockForTesting(std::function<Clock::time_point()> clock) { g_endClock = std::move(clock); }
 
 Clock::time_point endClockNow() { return g_endClock ? g_endClock() : Clock::now(); }
+
+void setProbeClockForTesting(Clock::time_point (*clock)()) { g_probeClock = clock; }
 int reachLimitMs() { return g_reachMs; }
 
 bool waiting() { return g_waiting; }

@@ -840,6 +840,10 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection_data()
     QTest::addColumn<bool>("printed");
     // A service (or a proxy) that closes its connections after answering.
     QTest::newRow("the document answered with Connection: close") << "close" << 1 << true;
+    // The connection takes nothing more once the document is answered, and
+    // nothing on it says so: the release fails as it is written, none of it
+    // reaching the service, and goes on a new connection.
+    QTest::newRow("the release not taken as it goes") << "refused" << 1 << true;
     // The service read the release and lost the connection (or restarted)
     // before carrying it out: the job is found still held.
     QTest::newRow("the release read, the connection lost") << "dropped once" << 2 << true;
@@ -873,6 +877,8 @@ void TestPrintLeaving::aPrintGoesOutOnceWhateverTheConnection()
     const int before = allJobs(service_.socket());
     if (connection == "close")
         proxy.closeAfterAnswer(IPP_OP_SEND_DOCUMENT);
+    else if (connection == "refused")
+        proxy.refuseAfterAnswer(IPP_OP_SEND_DOCUMENT);
     else if (connection == "late")
         proxy.carryOutLate(IPP_OP_RELEASE_JOB);
     else

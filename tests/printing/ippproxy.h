@@ -143,6 +143,18 @@ public:
         std::lock_guard<std::mutex> l(m_);
         closesAfter_[op] = said;
     }
+    // Requests of `op` (kEveryRequest: all) go on at once, and the
+    // service's answer to each reaches the program whole; but by then the
+    // connection takes nothing more from the program (its reading shut, the
+    // connection not yet closed, so that nothing on it tells the program):
+    // the program's next request on it fails as it is written, none of it
+    // reaching the service, as with a service that stopped reading a
+    // connection it is about to close.
+    void refuseAfterAnswer(int op)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        refusesAfter_[op] = true;
+    }
     // Requests of `op` go on at once; the service's answer to each reaches
     // the program whole with `extra` right after it, in the same write: an
     // answer that nothing asked for.
@@ -202,6 +214,7 @@ public:
         answerDelays_.clear();
         answersLost_.clear();
         closesAfter_.clear();
+        refusesAfter_.clear();
         extraAnswers_.clear();
         ownAnswers_.clear();
         lateArmed_.clear();
@@ -361,14 +374,17 @@ private:
                 int ci = -1, ui = -1;
                 if (client_ >= 0) {
                     ci = n;
-                    f[n++] = {client_, short(POLLIN | (toClient_.empty() ? 0 : POLLOUT)), 0};
+                    f[n++] = {client_, short((refusing_ ? 0 : POLLIN) | (toClient_.empty() ? 0 : POLLOUT)), 0};
                 }
                 if (upstream_ >= 0) {
                     ui = n;
                     f[n++] = {upstream_, short(POLLIN | (sendable() > 0 ? POLLOUT : 0)), 0};
                 }
                 ::poll(f, nfds_t(n), kTickMs);
-                if (ci >= 0 && (f[ci].revents & (POLLIN | POLLHUP | POLLERR)))
+                // Refusing, nothing is read: only the program's close is heard.
+                if (ci >= 0 && refusing_ && (f[ci].revents & (POLLHUP | POLLERR)))
+                    loseClient();
+                else if (ci >= 0 && !refusing_ && (f[ci].revents & (POLLIN | POLLHUP | POLLERR)))
                     readClient();
                 if (ui >= 0 && (f[ui].revents & (POLLIN | POLLHUP | POLLERR)) && !readUpstream()) {
                     // A request held back, none of it sent, goes to the
@@ -479,12 +495,12 @@ private:
             for (;;) {
                 const ssize_t n = ::recv(upstream_, buf, sizeof buf, 0);
                 if (n > 0) {
-                    if (closeAfter_ || extra_)
+                    if (closeAfter_ || extra_ || refuseAfter_)
                         closing_.append(buf, size_t(n));
                     else if (client_ >= 0)
                         toClient_.append(buf, size_t(n));
                     heard(buf, size_t(n));
-                    if (closeAfter_ || extra_)
+                    if (closeAfter_ || extra_ || refuseAfter_)
                         closeWhenWhole();
                     continue;
                 }
@@ -541,6 +557,18 @@ private:
                 }
                 if (bodyEnd == std::string::npos)
                     return;
+                // Shut before the answer's end goes: the program cannot
+                // write its next request before the shut.
+                if (refuseAfter_) {
+                    refuseAfter_ = false;
+                    if (client_ >= 0) {
+                        ::shutdown(client_, SHUT_RD);
+                        refusing_ = true;
+                        toClient_ += closing_;
+                    }
+                    closing_.clear();
+                    return;
+                }
                 if (extra_) {
                     if (client_ >= 0)
                         toClient_ += closing_.substr(0, bodyEnd) + extraAnswer_;
@@ -843,11 +871,14 @@ private:
             }
             if (p_.answersLost_.count(op_))
                 loseAnswer_ = true;
-            for (const int rule : {op_, kEveryRequest})
+            for (const int rule : {op_, kEveryRequest}) {
                 if (const auto c = p_.closesAfter_.find(rule); c != p_.closesAfter_.end()) {
                     closeAfter_ = true;
                     saidClose_ = c->second;
                 }
+                if (p_.refusesAfter_.count(rule))
+                    refuseAfter_ = true;
+            }
             if (const auto e = p_.extraAnswers_.find(op_); e != p_.extraAnswers_.end()) {
                 extra_ = true;
                 extraAnswer_ = e->second;
@@ -918,6 +949,8 @@ private:
         // followed by an unasked one: kept until whole, then sent.
         bool closeAfter_ = false, saidClose_ = true, closeNow_ = false, closeOnNext_ = false;
         long long closeMark_ = 0; // what the program had sent when the answer closing unsaid went
+        // The answer to it shuts the connection's reading; shut so now.
+        bool refuseAfter_ = false, refusing_ = false;
         bool extra_ = false;
         std::string extraAnswer_;
         std::string ownAnswer_; // the proxy's own answer to the request
@@ -948,6 +981,7 @@ private:
     std::map<int, int> answerDelays_; // op -> ms
     std::map<int, bool> answersLost_;
     std::map<int, bool> closesAfter_; // op -> said
+    std::map<int, bool> refusesAfter_;
     std::map<int, std::string> extraAnswers_;
     std::map<int, std::string> ownAnswers_;
     std::map<int, bool> lateArmed_;        // op -> its next request is kept

@@ -190,6 +190,9 @@ public:
         No,      // kept open
         Said,    // "Connection: close", then closed
         Unsaid,  // closed after an answer that did not say so
+        // Kept open after an answer that did not say so, then closed as
+        // the next request has come, unanswered: the program finds it open.
+        AsTheNextCame,
     };
     // A description whole; the `endlessFrom`th request and every later one
     // (counted over every connection, from 1) answered for ever; those
@@ -197,7 +200,8 @@ public:
     // asked for (CUPS-Get-Default) answered as none when `noDefault`.
     DescriptionService(int endlessFrom, Closing closing, bool noDefault)
         : serving_(Serving::Whole), endlessFrom_(endlessFrom), closingAll_(closing != Closing::No),
-          saidClosing_(closing == Closing::Said), noDefault_(noDefault)
+          saidClosing_(closing == Closing::Said), closingLate_(closing == Closing::AsTheNextCame),
+          noDefault_(noDefault)
     {
     }
     DescriptionService(const DescriptionService&) = delete;
@@ -222,11 +226,13 @@ public:
         std::lock_guard<std::mutex> l(m_);
         return int(endless_.size());
     }
-    int endlessUnderWay() const
+    int endlessUnderWay() const { return endlessUnderWayBegunBefore(Clock::time_point::max()); }
+    // Those of them begun before `t`.
+    int endlessUnderWayBegunBefore(Clock::time_point t) const
     {
         std::lock_guard<std::mutex> l(m_);
         return int(std::count_if(endless_.begin(), endless_.end(),
-                                 [](const auto& e) { return e.second == Clock::time_point{}; }));
+                                 [t](const auto& e) { return e.first < t && e.second == Clock::time_point{}; }));
     }
     // How long the longest of them was sent, to its connection's close or
     // until now.
@@ -318,6 +324,14 @@ private:
         }
     }
 
+    // Until the next request has come whole on `c` (or it closes, or the
+    // test ends), left unanswered.
+    void awaitMore(int c, std::string& in)
+    {
+        std::string head, body;
+        (void)readRequest(c, in, head, body);
+    }
+
     // An endless answer on its way from now until `sending` ends.
     template <class Sending>
     void endlessly(Sending sending)
@@ -369,8 +383,11 @@ private:
                 const bool said = closing && (!closingAll_ || saidClosing_);
                 if (!send(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n"
                                  + QByteArray(said ? "Connection: close\r\n" : "") + "Content-Length: "
-                                 + QByteArray::number(answer.size()) + "\r\n\r\n" + answer)
-                    || closing)
+                                 + QByteArray::number(answer.size()) + "\r\n\r\n" + answer))
+                    return;
+                if (closing && closingLate_)
+                    awaitMore(c, in);
+                if (closing)
                     return;
             } else if (head.compare(0, 4, "GET ") == 0 && head.find(".ppd ") != std::string::npos) {
                 ++asked_;
@@ -571,7 +588,7 @@ public:
 private:
     const Serving serving_;
     const int endlessFrom_ = 0;
-    const bool closingAll_ = false, saidClosing_ = false, noDefault_ = false;
+    const bool closingAll_ = false, saidClosing_ = false, closingLate_ = false, noDefault_ = false;
     std::atomic<int> posts_{0};
     std::atomic<int> asked_{0};
     std::atomic<bool> endlessFromNow_{false};
@@ -876,6 +893,10 @@ void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit_data()
     QTest::newRow("the default after the list said Connection: close") << true << 2 << C::Said << false;
     // The same, the service closing the connection without saying so.
     QTest::newRow("the default after the list's connection closed") << true << 2 << C::Unsaid << false;
+    // The same, the connection closing only as the library's request came:
+    // its request failed, and it is asked once more on a new connection.
+    QTest::newRow("the default after the list's connection closed as it was asked")
+        << true << 2 << C::AsTheNextCame << false;
     // The library's default none, on a connection it closed: the service's
     // own asked again, on a new one.
     QTest::newRow("the service's default after Connection: close") << true << 3 << C::Said << true;
@@ -883,6 +904,8 @@ void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit_data()
     // (lpoptions, with what the library asks of the queue) on a new one.
     QTest::newRow("a queue's saved options after Connection: close") << false << 2 << C::Said << false;
     QTest::newRow("a queue's saved options after the connection closed") << false << 2 << C::Unsaid << false;
+    QTest::newRow("a queue's saved options after the connection closed as they were asked")
+        << false << 2 << C::AsTheNextCame << false;
     // The library's own request about the queue cut at the limit: it then
     // looks for the queue among every printer, over a connection of its own.
     QTest::newRow("a queue's saved options cut at the limit") << false << 2 << C::No << false;
@@ -909,15 +932,19 @@ void TestPrintDescription::whatTheLibraryAsksEndsAtTheCallsLimit()
     else
         error = printservice::describe(kQueue).error;
     const int givenUpAfter = printservice::lastGivenUpAfterMs();
-    // Every endless answer begun, the background check's among them, ends.
-    (void)QTest::qWaitFor([&] { return fake.endlessBegun() > 0 && fake.endlessUnderWay() == 0; }, limit + 8000);
+    // Every endless answer begun by now, the background check's among them,
+    // ends (the check goes on asking, and is answered so, after it).
+    const auto returned = Clock::now();
+    (void)QTest::qWaitFor(
+        [&] { return fake.endlessBegun() > 0 && fake.endlessUnderWayBegunBefore(returned) == 0; }, limit + 8000);
+    const int underWay = fake.endlessUnderWayBegunBefore(returned);
     qInfo("\"%s\"; given up after %d ms by the call's clock; %d endless answer(s), %d still sent; the longest sent "
           "for %lld ms",
-          qPrintable(error), givenUpAfter, fake.endlessBegun(), fake.endlessUnderWay(), fake.longestEndlessMs());
+          qPrintable(error), givenUpAfter, fake.endlessBegun(), underWay, fake.longestEndlessMs());
     QCOMPARE(error, kNoAnswer);
     QVERIFY2(givenUpAfter >= limit && givenUpAfter < limit + 1000, qPrintable(QString::number(givenUpAfter)));
     QVERIFY(fake.endlessBegun() > 0);
-    QCOMPARE(fake.endlessUnderWay(), 0);
+    QCOMPARE(underWay, 0);
     QVERIFY2(fake.longestEndlessMs() < std::max(limit, 2000) + 3000, qPrintable(QString::number(fake.longestEndlessMs())));
 }
 

@@ -347,6 +347,96 @@ TerminalRun runOnTerminal(const QString& kind, const QString& server, int waitMs
     return run;
 }
 
+// A service whose answer to the check in the background (CUPS-Get-Default)
+// waits until the test lets it go; it counts how many came, and how many
+// the program closed unanswered. Every wait bounded.
+class HeldDefaultService {
+public:
+    bool start(const QString& path) { return service_.start(path); }
+    int asked() const { return asked_; }
+    int leftUnanswered() const { return leftUnanswered_; }
+    void answer() { answer_ = true; }
+
+private:
+    void serve(int c)
+    {
+        std::string in;
+        char buf[4096];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool holding = false;
+        while (std::chrono::steady_clock::now() < until && !service_.ending()) {
+            const size_t head = in.find("\r\n\r\n");
+            if (!holding && head != std::string::npos) {
+                std::string lower = in.substr(0, head + 2);
+                for (char& ch : lower)
+                    ch = char(std::tolower((unsigned char)ch));
+                const size_t at = lower.find("\r\ncontent-length:");
+                const size_t length = at == std::string::npos ? 0 : std::stoul(lower.substr(at + 17));
+                if (in.size() >= head + 4 + length) {
+                    const int op = length >= 4 ? ((unsigned char)in[head + 6] << 8) | (unsigned char)in[head + 7] : 0;
+                    in.erase(0, head + 4 + length);
+                    if (op != IPP_OP_CUPS_GET_DEFAULT)
+                        return;
+                    ++asked_;
+                    holding = true;
+                }
+            }
+            if (holding && answer_) {
+                // Version 2.0, status OK, request 1, the attributes' end.
+                static const std::string kAnswer
+                    = std::string("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 9\r\n\r\n")
+                      + std::string("\x02\x00\x00\x00\x00\x00\x00\x01\x03", 9);
+                (void)::send(c, kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL);
+                holding = false;
+            }
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 20) != 1)
+                continue;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) {
+                if (holding)
+                    ++leftUnanswered_;
+                return;
+            }
+            in.append(buf, size_t(n));
+        }
+    }
+
+    std::atomic<int> asked_{0};
+    std::atomic<int> leftUnanswered_{0};
+    std::atomic<bool> answer_{false};
+    test::SocketFileService service_{[this](int c) { serve(c); }};
+};
+
+// The check's clock, for as long as this lives: stopped where it was set,
+// and moved on only by the test, so that the check's limit is told to the
+// millisecond whatever the machine's speed. It counts its readings.
+class StoppedProbeClock {
+public:
+    StoppedProbeClock()
+    {
+        base_ = std::chrono::steady_clock::now();
+        moved_ = 0;
+        readings_ = 0;
+        printservice::setProbeClockForTesting(&now);
+    }
+    ~StoppedProbeClock() { printservice::setProbeClockForTesting(nullptr); }
+    StoppedProbeClock(const StoppedProbeClock&) = delete;
+    StoppedProbeClock& operator=(const StoppedProbeClock&) = delete;
+    void move(int ms) { moved_ += ms; }
+    int readings() const { return readings_; }
+
+private:
+    static std::chrono::steady_clock::time_point now()
+    {
+        ++readings_;
+        return base_.load() + std::chrono::milliseconds(moved_.load());
+    }
+    static inline std::atomic<std::chrono::steady_clock::time_point> base_{};
+    static inline std::atomic<long long> moved_{0};
+    static inline std::atomic<int> readings_{0};
+};
+
 } // namespace
 
 class TestPrintWorker : public QObject {
@@ -364,6 +454,8 @@ private slots:
     void theDialogsDescriptionWaitsOnNoWindow();
     void theProgramsEndEndsAWait();
     void aCallDuringAnothersWaitIsBusy();
+    void theChecksLimitIsTwoSecondsOfItsClock_data();
+    void theChecksLimitIsTwoSecondsOfItsClock();
 
 private:
     PrintService service_;
@@ -698,6 +790,58 @@ void TestPrintWorker::aCallDuringAnothersWaitIsBusy()
     QCOMPARE(inner.error, kBusy);
     QVERIFY2(innerTook < 100, qPrintable(QString::number(innerTook)));
     QCOMPARE(outer.error, kNoAnswer);
+}
+
+void TestPrintWorker::theChecksLimitIsTwoSecondsOfItsClock_data()
+{
+    // How far the check's clock moves on while the service holds its
+    // answer back; whether the answer, once let go, is taken.
+    QTest::addColumn<int>("movedMs");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("1.5 s") << 1500 << true;
+    QTest::newRow("1.99 s") << 1990 << true;
+    QTest::newRow("2 s") << 2000 << false;
+    QTest::newRow("2.5 s") << 2500 << false;
+}
+
+// The check in the background, once a print found no service, asks a
+// service that holds its answer back: the check gives itself up two
+// seconds after it began, in its own clock, closing its connection; short
+// of that it takes the answer, and the failure is forgotten.
+void TestPrintWorker::theChecksLimitIsTwoSecondsOfItsClock()
+{
+    QFETCH(int, movedMs);
+    QFETCH(bool, taken);
+    // Remembered far longer than the test, so that only the check forgets it.
+    printservice::setLimitsForTesting(4000, 1000, 600000);
+    StoppedProbeClock clock;
+    // A service of its own per row: the check of another row, still
+    // looking, never asks this one.
+    const QString server = dir_.filePath(QStringLiteral("checked%1.sock").arg(movedMs));
+    ServiceAt at(server);
+    const printservice::JobAnswer job
+        = printservice::submitPdf(kQueue, QStringLiteral("Tavrelo"), QByteArray("%PDF-1.4\n"), {});
+    QCOMPARE(job.error, kNotRunning);
+    QVERIFY(printservice::knownNotToAnswer());
+
+    HeldDefaultService service;
+    QVERIFY(service.start(server));
+    QTRY_COMPARE_WITH_TIMEOUT(service.asked(), 1, 20000);
+    clock.move(movedMs);
+    if (taken) {
+        // Let go once the check has read its clock past the move a few
+        // times: a limit shorter than the move has given it up by then.
+        const int read = clock.readings();
+        QTRY_VERIFY_WITH_TIMEOUT(clock.readings() >= read + 4, 20000);
+        service.answer();
+        QTRY_VERIFY_WITH_TIMEOUT(!printservice::knownNotToAnswer(), 20000);
+        QCOMPARE(service.asked(), 1);
+        QCOMPARE(service.leftUnanswered(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(service.leftUnanswered(), 1, 20000);
+        QVERIFY(printservice::knownNotToAnswer());
+    }
+    printservice::setLimitsForTesting(-1, -1);
 }
 
 int main(int argc, char* argv[])
