@@ -1,6 +1,7 @@
-// The call's connection lent to the print library: never after an answer
-// that was an HTTP error, on which the library would open the connection
-// again by itself, beyond the call's limit and its cut.
+// The call's connection lent to the print library: never one that had an
+// answer that was an HTTP error, on which the library would open the
+// connection again by itself, beyond the call's limit and its cut; a new
+// one, which the cut watches, instead.
 
 #include "printing/printconnection.h"
 #include "../output/printtestkit.h"
@@ -88,7 +89,7 @@ private slots:
 void TestPrintConnection::notLentAfterAnHttpError_data()
 {
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("lent");
+    QTest::addColumn<bool>("answered"); // else lent on a new connection
     QTest::newRow("200 OK") << "200 OK" << true;
     QTest::newRow("400 Bad Request") << "400 Bad Request" << false;
     QTest::newRow("404 Not Found") << "404 Not Found" << false;
@@ -96,11 +97,11 @@ void TestPrintConnection::notLentAfterAnHttpError_data()
 }
 
 // A request answered with `status`, then the connection asked for by the
-// library: lent after an answer, never after an HTTP error.
+// library: lent as it is after an answer, a new one after an HTTP error.
 void TestPrintConnection::notLentAfterAnHttpError()
 {
     QFETCH(QString, status);
-    QFETCH(bool, lent);
+    QFETCH(bool, answered);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     StatusService service(status.toStdString());
@@ -111,7 +112,12 @@ void TestPrintConnection::notLentAfterAnHttpError()
     QVERIFY(http);
     Connection connection;
     // Time enough, whatever the machine: the limit is not what is tested.
-    connection.open(http, [] { return 60000; }, &cancel);
+    const QByteArray at = service.socket().toLocal8Bit();
+    connection.open(
+        http, [] { return 60000; }, &cancel,
+        [at, &cancel](int ms) {
+            return httpConnect2(at.constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, ms, &cancel);
+        });
 
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/printers/office");
@@ -119,17 +125,23 @@ void TestPrintConnection::notLentAfterAnHttpError()
     const Connection::Sent sent = connection.exchange(request, "/printers/office", &response);
     ippDelete(request);
     ippDelete(response);
-    QCOMPARE(sent, lent ? Connection::Sent::Answered : Connection::Sent::Refused);
+    QCOMPARE(sent, answered ? Connection::Sent::Answered : Connection::Sent::Refused);
     QCOMPARE(service.asked(), 1);
 
+    const http_t* answeredOn = connection.raw();
     int ran = 0;
-    const bool wasLent = connection.lend([&](http_t*) { ++ran; });
-    const QString figures = QStringLiteral("lent %1, used %2 time(s), last status %3")
+    const http_t* lentOn = nullptr;
+    const bool wasLent = connection.lend([&](http_t* h) {
+        ++ran;
+        lentOn = h;
+    });
+    const QString figures = QStringLiteral("lent %1, used %2 time(s), %3 connection, last status %4")
                                 .arg(wasLent)
                                 .arg(ran)
+                                .arg(QLatin1String(lentOn == answeredOn ? "the same" : "a new"))
                                 .arg(int(httpGetStatus(connection.raw())));
-    QVERIFY2(wasLent == lent, qPrintable(figures));
-    QVERIFY2(ran == (lent ? 1 : 0), qPrintable(figures));
+    QVERIFY2(wasLent && ran == 1, qPrintable(figures));
+    QVERIFY2((lentOn == answeredOn) == answered, qPrintable(figures));
     connection.close();
 }
 
