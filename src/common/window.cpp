@@ -68,6 +68,14 @@ QMargins frameOf(const QWidget* w)
     return QMargins(qMax(0, m.left()), qMax(0, m.top()), qMax(0, m.right()), qMax(0, m.bottom()));
 }
 
+std::optional<QRect> settledFrameGeometry(const QWidget* w)
+{
+    const QWindow* h = w->windowHandle();
+    if (h && h->isVisible() && !h->isExposed())
+        return std::nullopt;
+    return w->frameGeometry();
+}
+
 // The frame the window system puts around `self`: its own once shown;
 // before that, that of another of the program's windows, as the window
 // system frames them alike (none before the first is shown).

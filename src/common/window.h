@@ -194,6 +194,11 @@ private:
 // The frame the window system has put around a window: none until it is
 // shown, and none less than none.
 QMargins frameOf(const QWidget* w);
+// Where the shown top-level window `w`'s frame stands, as far as Qt can
+// tell: none while the window system frames it (handed over, not exposed
+// yet), as Qt may then tell a passing place, the screen's corner, that a
+// window moved by would be thrown to.
+std::optional<QRect> settledFrameGeometry(const QWidget* w);
 // The frame a window is to get: its own once shown; before that, that of
 // another of the program's windows, as the window system frames them alike
 // (none before the first is shown).

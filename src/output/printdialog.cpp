@@ -127,7 +127,9 @@ void resizeExactly(QWidget* w, const QSize& size)
 
 // A window that, however small the screen, lies within its available area:
 // never larger than what is left there by the frame, and moved inside it.
-// The frame it goes by (none before the window system has framed it).
+// The frame it goes by (none before the window system has framed it, and
+// none while it frames it: then it is not moved, and is fitted again once
+// exposed).
 QMargins fitWithinScreen(QWidget* w)
 {
     QScreen* screen = w->screen();
@@ -139,7 +141,10 @@ QMargins fitWithinScreen(QWidget* w)
     w->setMaximumSize(room);
     if (w->width() > room.width() || w->height() > room.height())
         resizeExactly(w, w->size().boundedTo(room));
-    const QRect outer = w->frameGeometry();
+    const std::optional<QRect> settled = settledFrameGeometry(w);
+    if (!settled)
+        return {};
+    const QRect outer = *settled;
     const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
     const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
     if (x != outer.left() || y != outer.top()) {
@@ -848,6 +853,7 @@ void PrintDialog::showEvent(QShowEvent* e)
     if (!screenWatched_ && windowHandle()) {
         screenWatched_ = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this] { fitScreen(); });
+        windowHandle()->installEventFilter(this);
     }
 }
 
@@ -878,6 +884,18 @@ bool PrintDialog::event(QEvent* e)
         growToContent();
     }
     return handled;
+}
+
+bool PrintDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    // Exposed, the dialog is framed and its place settled: fitted with the
+    // frame it has, if it was not while the window system framed it.
+    if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && isVisible()
+        && frameOf(this) != fittedFrame_) {
+        fitScreen();
+        growToContent();
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void PrintDialog::growToContent()

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QWindow>
 #include <QtMath>
 #include <algorithm>
 #include <array>
@@ -410,6 +411,18 @@ void PrintProperties::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     fitScreen(false);
+    if (!exposeWatched_ && windowHandle()) {
+        exposeWatched_ = true;
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool PrintProperties::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Expose && placePending_ && watched == windowHandle() && windowHandle()->isExposed()
+        && isVisible())
+        fitScreen(false);
+    return QDialog::eventFilter(watched, e);
 }
 
 void PrintProperties::turnTab(int by)
@@ -453,7 +466,13 @@ void PrintProperties::fitScreen(bool grow)
         resize(size().expandedTo(sizeHint()).boundedTo(room));
     else if (width() > room.width() || height() > room.height())
         resize(size().boundedTo(room));
-    const QRect outer = frameGeometry();
+    // While the window system frames it, its place is a passing one: moved
+    // once exposed.
+    const std::optional<QRect> settled = settledFrameGeometry(this);
+    placePending_ = !settled;
+    if (!settled)
+        return;
+    const QRect outer = *settled;
     const int x = qMax(available.left(), qMin(outer.left(), available.right() + 1 - outer.width()));
     const int y = qMax(available.top(), qMin(outer.top(), available.bottom() + 1 - outer.height()));
     if (x != outer.left() || y != outer.top())

@@ -46,6 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -77,6 +78,8 @@ private:
     int labelRoom_ = 0;
     int labelWidth_ = 0;
     int restOf_ = -1; // the page whose other fields are made once the window is painted
+    bool exposeWatched_ = false;
+    bool placePending_ = false; // not moved inside the screen while it was being framed
     QTabWidget* tabs_ = nullptr; // none with one page
     QList<QWidget*> lastStops_;  // after the fields as Tab goes round
 };
