@@ -1,6 +1,5 @@
 #include "printing/printconnection.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -23,9 +22,6 @@ QString tooLargeText()
 }
 
 namespace {
-
-// How long a silence lasts before the owner is asked whether to wait on.
-constexpr double kTickSeconds = 0.1;
 
 // Which socket `fd` is: its inode, as its number may be another's after a
 // reconnect; 0 when none.
@@ -77,8 +73,7 @@ bool closedByPeer(int fd)
 
 } // namespace
 
-void Connection::open(http_t* http, std::function<int()> msLeft, int* cancel, http_timeout_cb_t keepWaiting,
-                      void* data)
+void Connection::open(http_t* http, std::function<int()> msLeft, int* cancel)
 {
     close();
     {
@@ -86,11 +81,7 @@ void Connection::open(http_t* http, std::function<int()> msLeft, int* cancel, ht
         http_ = http;
         msLeft_ = std::move(msLeft);
         cancel_ = cancel;
-        keepWaiting_ = keepWaiting;
-        keepWaitingData_ = data;
     }
-    if (http && keepWaiting)
-        httpSetTimeout(http, kTickSeconds, keepWaiting, data);
     follow();
 }
 
@@ -149,25 +140,14 @@ bool Connection::lend(const std::function<void(http_t*)>& use)
     // pointed nowhere while the library has this one.
     const QByteArray server = cupsServer();
     cupsSetServer("/dev/null");
-    // The library's own reading of its answer gives up at the connection's
-    // first silence (see readWhole): for its request the silence may last
-    // what is left of the limit. The cut still ends the wait at once.
-    const auto patient = [&] {
-        if (keepWaiting_)
-            httpSetTimeout(http, std::max(msLeft_ ? msLeft_() : 0, 100) / 1000.0, keepWaiting_, keepWaitingData_);
-    };
-    patient();
     use(http);
     // A service that closed the connection unsaid as the request went: the
     // library answers as if the queue were not there. Once more, on a new
     // connection (the library's requests here only ask).
     if ((httpError(http) != 0 || httpGetStatus(http) == HTTP_STATUS_ERROR) && reconnect()) {
         follow();
-        patient();
         use(http);
     }
-    if (keepWaiting_)
-        httpSetTimeout(http, kTickSeconds, keepWaiting_, keepWaitingData_);
     cupsSetServer(server.constData());
     follow();
     return true;
@@ -352,8 +332,6 @@ void Connection::close()
         // What bounded it may be gone with it.
         msLeft_ = nullptr;
         cancel_ = nullptr;
-        keepWaiting_ = nullptr;
-        keepWaitingData_ = nullptr;
     }
     if (http)
         httpClose(http);

@@ -39,11 +39,8 @@ public:
     Connection& operator=(const Connection&) = delete;
     ~Connection() { close(); }
     // Takes `http` as its own (null: none). `msLeft`: what is left of the
-    // owner's limit; `cancel`: what stops a connect under way; `keepWaiting`
-    // (with `data`): the owner's word, at each tenth of a second of silence,
-    // on whether to wait on.
-    void open(http_t* http, std::function<int()> msLeft, int* cancel, http_timeout_cb_t keepWaiting = nullptr,
-              void* data = nullptr);
+    // owner's limit; `cancel`: what stops a connect under way.
+    void open(http_t* http, std::function<int()> msLeft, int* cancel);
     // The connection as it stands (null when there is none), for what is
     // not a request: its timeout, its state.
     http_t* raw() const { return http_; }
@@ -120,8 +117,6 @@ private:
     bool cut_ = false;
     std::function<int()> msLeft_;
     int* cancel_ = nullptr;
-    http_timeout_cb_t keepWaiting_ = nullptr;
-    void* keepWaitingData_ = nullptr;
 };
 
 } // namespace tav::printservice::ipp

@@ -375,6 +375,7 @@ std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool
         Patience patience;
         patience.stop = stop;
         patience.renew();
+        httpSetTimeout(http, 0.1, &keepWaiting, &patience);
         ipp::Connection own;
         ipp::Connection& connection = cut ? *cut : own;
         patience.connection = &connection;
@@ -384,7 +385,7 @@ std::vector<quint64> look(const std::vector<Item>& items, const std::atomic<bool
                 const auto left = std::chrono::duration_cast<milliseconds>(patience.until - Clock::now()).count();
                 return (patience.stop && *patience.stop) ? 0 : int(std::max<long long>(left, 0));
             },
-            cancel, &keepWaiting, &patience);
+            cancel);
         reachedLook(http);
         std::vector<const Item*> asked;
         for (const Item& i : items)

@@ -177,7 +177,9 @@ public:
     // Takes `http` as the call's connection, bounded by the call's limit.
     void adopt(http_t* http)
     {
-        conn.open(http, [this] { return msLeft(); }, &cancel, &BoundedCall::keepWaiting, this);
+        conn.open(http, [this] { return msLeft(); }, &cancel);
+        if (http)
+            httpSetTimeout(http, 0.1, &BoundedCall::keepWaiting, this);
     }
     static int keepWaiting(http_t* http, void* data)
     {
