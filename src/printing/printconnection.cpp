@@ -235,25 +235,55 @@ Connection::Sent Connection::exchange(ipp_t* request, const char* resource, ipp_
             httpShutdown(http);
             return Sent::Refused;
         }
-        ipp_t* answer = ippNew();
-        Reading reading{http};
-        state = IPP_STATE_IDLE;
-        while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)
-            state = ippReadIO(&reading, &readWhole, 1, nullptr, answer);
-        if (state == IPP_STATE_ERROR) {
-            ippDelete(answer);
-            if (!reading.tooLarge)
-                return Sent::Unanswered;
-            // The rest goes with the connection, and what the answer took
-            // goes back to the system as far as the allocator lets it
-            // (freed, it would stay the program's).
-            httpShutdown(http);
-            malloc_trim(0);
-            return Sent::TooLarge;
-        }
-        *response = answer;
-        return Sent::Answered;
+        return readAnswer(http, response);
     }
+}
+
+Connection::Sent Connection::finish(ipp_t** response)
+{
+    *response = nullptr;
+    follow();
+    http_t* http = http_;
+    if (!http || isCut())
+        return Sent::Unanswered;
+    const http_state_t state = httpGetState(http);
+    if (state != HTTP_STATE_POST_RECV && state != HTTP_STATE_POST_SEND)
+        return Sent::NotSent;
+    // The body's last (empty) chunk: the request is whole.
+    if (httpWrite2(http, "", 0) < 0 || httpFlushWrite(http) < 0)
+        return Sent::NotSent;
+    http_status_t status = HTTP_STATUS_CONTINUE;
+    while (status == HTTP_STATUS_CONTINUE)
+        status = httpUpdate(http);
+    if (status == HTTP_STATUS_ERROR)
+        return Sent::Unanswered;
+    if (status != HTTP_STATUS_OK) {
+        httpShutdown(http);
+        return Sent::Refused;
+    }
+    return readAnswer(http, response);
+}
+
+Connection::Sent Connection::readAnswer(http_t* http, ipp_t** response)
+{
+    ipp_t* answer = ippNew();
+    Reading reading{http};
+    ipp_state_t state = IPP_STATE_IDLE;
+    while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR)
+        state = ippReadIO(&reading, &readWhole, 1, nullptr, answer);
+    if (state == IPP_STATE_ERROR) {
+        ippDelete(answer);
+        if (!reading.tooLarge)
+            return Sent::Unanswered;
+        // The rest goes with the connection, and what the answer took
+        // goes back to the system as far as the allocator lets it
+        // (freed, it would stay the program's).
+        httpShutdown(http);
+        malloc_trim(0);
+        return Sent::TooLarge;
+    }
+    *response = answer;
+    return Sent::Answered;
 }
 
 ipp_t* Connection::ask(ipp_t* request, const char* resource)

@@ -85,6 +85,12 @@ public:
     // connection, and one that went whole is never sent again (but after the
     // service answered that it wants the user's name). On the owner's thread.
     Sent exchange(ipp_t* request, const char* resource, ipp_t** response);
+    // Ends a request whose body went out through the library (a document
+    // written as it came) and reads its answer into `*response` as
+    // exchange() does (null unless Answered). The library's own ending
+    // gives its reading of the answer up at the connection's first silence.
+    // On the owner's thread.
+    Sent finish(ipp_t** response);
     // The same in the library's way, for a request that only asks (or asks
     // again what may have been done, as a withdrawal does): one unanswered
     // goes once more on a new connection. The answer or null, `request`
@@ -113,6 +119,8 @@ public:
     void close();
 
 private:
+    // The IPP answer after its HTTP head said OK, read whole and bounded.
+    Sent readAnswer(http_t* http, ipp_t** response);
     void unwatchLocked();
     mutable std::mutex m_;
     http_t* http_ = nullptr;

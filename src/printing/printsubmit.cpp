@@ -300,8 +300,13 @@ bool Handover::sendDocument(Call& call, int id)
     }
     // The document is finished even after a failed write: the request
     // must end before the job can be cancelled on the same connection.
-    const ipp_status_t finished = cupsFinishDocument(http, name.constData());
-    return sent && finished <= IPP_STATUS_OK_CONFLICTING;
+    ipp_t* answer = nullptr;
+    const ipp::Connection::Sent finished = call.connection().finish(&answer);
+    call.connection().noteAnswer(finished, answer);
+    const bool taken = finished == ipp::Connection::Sent::Answered
+                       && ippGetStatusCode(answer) <= IPP_STATUS_OK_CONFLICTING;
+    ippDelete(answer);
+    return sent && taken;
 }
 
 // Job `id` let go, once committed; a release that did not take leaves the

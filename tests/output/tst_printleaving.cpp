@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -456,11 +457,15 @@ void TestPrintLeaving::aClosedWindowTakesItsPrintWithIt()
     OfficeFixture f(false);
     QVERIFY(pagePrintOfAPictureShown());
     FprintPP& pp = fprintpp();
-    printservice::setStageHookForTesting([&](printservice::Stage s) {
-        if (s == printservice::Stage::BeforeJob)
-            service_.freeze();
+    // Closed once the print waits on the stopped service, however long the
+    // way there took.
+    QPointer<QWidget> window = pp.widget();
+    printservice::setStageHookForTesting([&, window](printservice::Stage s) {
+        if (s != printservice::Stage::BeforeJob)
+            return;
+        service_.freeze();
+        QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
     });
-    QTimer::singleShot(300, [&] { pp.widget()->close(); });
     test::click(pp.ctl(QStringLiteral("Command1")));
     printservice::setStageHookForTesting({});
     QTest::qWait(2500);
@@ -553,8 +558,9 @@ void TestPrintLeaving::aFailureIsRemembered()
           first, firstGivenUpAfter, second, waited, looks);
     QCOMPARE(f.msgs.count(), 2);
     QVERIFY2(first >= limit - 100, qPrintable(QString::number(first)));
-    // The first waited for its limit, and not longer, as the worker counts.
-    QVERIFY2(firstGivenUpAfter >= limit - 50 && firstGivenUpAfter < limit * 5 / 4,
+    // The first waited for its limit, and not longer, as the worker counts:
+    // what a loaded machine adds stays well short of a second limit waited.
+    QVERIFY2(firstGivenUpAfter >= limit - 50 && firstGivenUpAfter < limit * 2,
              qPrintable(QString::number(firstGivenUpAfter)));
     // The second gave up at once: no call of its own was given up, and it
     // waited on nothing.

@@ -370,6 +370,8 @@ private slots:
     void colourAsTheDriverPrintsIt();
     void copiesAsCollated_data();
     void copiesAsCollated();
+    void aSlowAnswerToAJobsRequestPrints_data();
+    void aSlowAnswerToAJobsRequestPrints();
     void orientationChosenShapesThePage_data();
     void orientationChosenShapesThePage();
     void dialogsPaperIsThePaperPrintedOn_data();
@@ -2439,6 +2441,34 @@ void TestPrintService::copiesAsCollated()
     qInfo("copies %d, %s", job->copies, qPrintable(job->options));
     QCOMPARE(job->copies, 2);
     QVERIFY2(job->options.contains(expected), qPrintable(job->options));
+}
+
+void TestPrintService::aSlowAnswerToAJobsRequestPrints_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::newRow("the job made") << int(IPP_OP_CREATE_JOB);
+    QTest::newRow("its document") << int(IPP_OP_SEND_DOCUMENT);
+    QTest::newRow("its release") << int(IPP_OP_RELEASE_JOB);
+}
+
+// A service slow to answer one of a job's requests, as on a loaded
+// machine, is waited for within the call's limit: the print goes out once,
+// no box, each request sent once.
+void TestPrintService::aSlowAnswerToAJobsRequestPrints()
+{
+    QFETCH(int, op);
+    OfficeFixture f;
+    test::ServiceBehindProxy behind(service_);
+    QVERIFY2(behind.started(), qPrintable(behind.why()));
+    test::IppProxy& proxy = behind.proxy();
+    // A silence of several of the connection's timeouts inside the answer.
+    proxy.stallAnswer(op, 700);
+    PrintChoice choice;
+    choice.queue = kQueue;
+    const std::optional<test::KeptJob> job = printThrough(f, true, choice);
+    QCOMPARE(f.msgs.count(), 0);
+    QVERIFY(job);
+    QCOMPARE(proxy.seen(op), 1);
 }
 
 void TestPrintService::orientationChosenShapesThePage_data()

@@ -122,6 +122,14 @@ public:
         std::lock_guard<std::mutex> l(m_);
         answerDelays_[op] = ms;
     }
+    // Requests of `op` go on at once; the head of the service's answer to
+    // each reaches the program as it comes, the rest of it `ms` later: a
+    // service that stalls half-way through an answer, as on a loaded machine.
+    void stallAnswer(int op, int ms)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        answerStalls_[op] = ms;
+    }
     // Requests of `op` go on at once; once the service has begun its answer
     // to one, the program's connection is closed, the answer never reaching it.
     void loseAnswer(int op)
@@ -212,6 +220,7 @@ public:
         holds_.clear();
         delays_.clear();
         answerDelays_.clear();
+        answerStalls_.clear();
         answersLost_.clear();
         closesAfter_.clear();
         refusesAfter_.clear();
@@ -374,7 +383,7 @@ private:
                 int ci = -1, ui = -1;
                 if (client_ >= 0) {
                     ci = n;
-                    f[n++] = {client_, short((refusing_ ? 0 : POLLIN) | (toClient_.empty() ? 0 : POLLOUT)), 0};
+                    f[n++] = {client_, short((refusing_ ? 0 : POLLIN) | (toClient_.empty() || answerHeld_ ? 0 : POLLOUT)), 0};
                 }
                 if (upstream_ >= 0) {
                     ui = n;
@@ -643,11 +652,30 @@ private:
             if (answerHeld_ && Clock::now() < answerUntil_ && !p_.ending_)
                 return;
             answerHeld_ = false;
+            // A stalled answer goes as far as its final head (past interim
+            // answers), the rest held back from then on.
+            size_t upTo = toClient_.size();
+            bool stallAfter = false;
+            if (stallMs_ > 0 && !finally) {
+                size_t from = 0;
+                while (toClient_.compare(from, 12, "HTTP/1.1 100") == 0
+                       && toClient_.find("\r\n\r\n", from) != std::string::npos)
+                    from = toClient_.find("\r\n\r\n", from) + 4;
+                const size_t end = toClient_.find("\r\n\r\n", from);
+                stallAfter = end != std::string::npos && toClient_.compare(from, 5, "HTTP/") == 0;
+                upTo = stallAfter ? end + 4 : from;
+            }
             const auto give = Clock::now() + std::chrono::milliseconds(finally ? 1000 : 0);
-            while (client_ >= 0 && !toClient_.empty()) {
-                const ssize_t n = ::send(client_, toClient_.data(), toClient_.size(), MSG_NOSIGNAL);
+            while (client_ >= 0 && upTo > 0) {
+                const ssize_t n = ::send(client_, toClient_.data(), upTo, MSG_NOSIGNAL);
                 if (n > 0) {
                     toClient_.erase(0, size_t(n));
+                    upTo -= size_t(n);
+                    if (upTo == 0 && stallAfter) {
+                        answerHeld_ = true;
+                        answerUntil_ = Clock::now() + std::chrono::milliseconds(stallMs_);
+                        stallMs_ = 0;
+                    }
                     continue;
                 }
                 if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -869,6 +897,8 @@ private:
                 answerHeld_ = true;
                 answerUntil_ = Clock::now() + std::chrono::milliseconds(a->second);
             }
+            if (const auto a = p_.answerStalls_.find(op_); a != p_.answerStalls_.end())
+                stallMs_ = a->second;
             if (p_.answersLost_.count(op_))
                 loseAnswer_ = true;
             for (const int rule : {op_, kEveryRequest}) {
@@ -960,6 +990,7 @@ private:
         bool keepLate_ = false;
         std::string deliverFirst_;
         Clock::time_point answerUntil_{};
+        int stallMs_ = 0; // the answer's rest held this long once its head went
         std::string toClient_;
         // Whether what was last sent has had its answer begun.
         bool awaiting_ = false, answered_ = false;
@@ -979,6 +1010,7 @@ private:
     std::map<int, int> holds_;  // op -> how many more to hold (-1: all)
     std::map<int, int> delays_; // op -> ms
     std::map<int, int> answerDelays_; // op -> ms
+    std::map<int, int> answerStalls_; // op -> ms
     std::map<int, bool> answersLost_;
     std::map<int, bool> closesAfter_; // op -> said
     std::map<int, bool> refusesAfter_;
