@@ -119,9 +119,17 @@ const char* const kPdfFilter = "PDF files (*.pdf)|*.pdf|All files(*.*)|*.*";
 // that an odd number of device pixels came out one short, a logical pixel
 // under the size asked. With the base at the size asked, that size is a
 // whole number of steps.
+//
+// A resize tells the window system the place too, the one the native window
+// last heard of; while the window manager reframes the window, that may be
+// the corner of the screen it reported meanwhile, and the window would go
+// there. Resized where the dialog was put instead.
 void resizeExactly(QWidget* w, const QSize& size)
 {
     w->setBaseSize(size);
+    QWindow* h = w->windowHandle();
+    if (h && w->isVisible() && h->position() != w->geometry().topLeft())
+        h->setPosition(w->geometry().topLeft());
     w->resize(size);
 }
 
